@@ -1,0 +1,16 @@
+// A program built against the installed library: paints into an off-screen surface and checks it.
+#include <render/surface.h>
+
+#include <cstdio>
+
+int main() {
+  corvana::PixelBuffer buffer(8, 8);
+  corvana::Surface surface(buffer);
+  surface.FillRect(corvana::Rect{2, 2, 6, 6}, corvana::RGB(129, 169, 226));
+  if (surface.GetPixel(3, 3) != corvana::RGB(129, 169, 226)) {
+    std::puts("unexpected pixel");
+    return 1;
+  }
+  std::puts("consumer ok");
+  return 0;
+}

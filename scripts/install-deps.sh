@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the project needs to build, test and run its demo.
+# Installs only what is missing, so repeated `make` runs cost a dpkg query and nothing more.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake pkg-config ccache git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsdl2-dev xvfb xauth openbox
+  libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
+  libpng-dev libjpeg-dev
+  libssl-dev
+  nlohmann-json3-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
