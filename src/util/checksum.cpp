@@ -1,0 +1,38 @@
+#include "util/checksum.h"
+
+#include <array>
+
+namespace corvana {
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+constexpr auto kTable = MakeTable();
+
+}  // namespace
+
+uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  crc = ~crc;
+  for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::string CRC32FromString(std::string_view sValue) {
+  const uint32_t crc = Crc32(0, sValue.data(), sValue.size());
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(8, '0');
+  for (int i = 7, shift = 0; i >= 0; --i, shift += 4) out[static_cast<size_t>(i)] = kDigits[(crc >> shift) & 0xF];
+  return out;
+}
+
+}  // namespace corvana

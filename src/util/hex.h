@@ -1,0 +1,47 @@
+// Hexadecimal text for bytes: the form the encryption class and the database helpers exchange.
+//
+// Output is upper-case with no separators ("0AFF"), two digits per byte. Input accepts either case
+// and skips ASCII white space (blanks, tabs, line breaks), so text that went through an editor or a
+// mail body still reads back; any other character, or an odd number of digits, is an error rather
+// than a silently shortened result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvana {
+
+// Appends the hexadecimal form of [data, data + size) to out.
+void AppendHex(std::string& out, const uint8_t* data, size_t size);
+std::string BytesToHex(const uint8_t* data, size_t size);
+inline std::string BytesToHex(std::string_view bytes) {
+  return BytesToHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Value of one hexadecimal digit, or -1.
+int HexDigitValue(char c);
+
+// Incremental reader for hexadecimal text that arrives in pieces (a file read in chunks): a digit
+// left over at the end of one piece pairs with the first digit of the next.
+class HexDecoder {
+ public:
+  // Appends the decoded bytes of `text` to out. Throws corvana::Error (5) on a character that is
+  // neither a digit nor white space.
+  void Feed(std::string_view text, std::vector<uint8_t>& out);
+  void Feed(std::string_view text, std::string& out);
+  // Throws corvana::Error (5) when an unpaired digit is left over.
+  void Finish() const;
+
+ private:
+  template <class Out>
+  void FeedInto(std::string_view text, Out& out);
+  int pending_ = -1;
+};
+
+std::vector<uint8_t> HexToBytes(std::string_view text);
+std::string HexToText(std::string_view text);
+
+}  // namespace corvana
