@@ -26,6 +26,24 @@ std::string Capitalise(std::string s) {
   return s;
 }
 
+// Splits n into groups of three digits and lets `group_words` add each non-zero group with its
+// scale (0 units, 1 thousands, 2 millions, ...), most significant first.
+template <class GroupWords>
+std::string WholeInWords(uint64_t n, const char* zero, GroupWords group_words) {
+  if (n == 0) return zero;
+  unsigned groups[7] = {};
+  int count = 0;
+  while (n > 0) {
+    groups[count++] = static_cast<unsigned>(n % 1000);
+    n /= 1000;
+  }
+  std::string out;
+  for (int g = count - 1; g >= 0; --g) {
+    if (groups[g] != 0) group_words(out, groups[g], g);
+  }
+  return out;
+}
+
 // ---- English ---------------------------------------------------------------------------------
 
 constexpr const char* kEnOnes[] = {"",        "one",     "two",       "three",    "four",
@@ -54,20 +72,10 @@ std::string EnglishBelowThousand(unsigned n) {
 }
 
 std::string EnglishWhole(uint64_t n) {
-  if (n == 0) return "zero";
-  unsigned groups[7] = {};
-  int count = 0;
-  while (n > 0) {
-    groups[count++] = static_cast<unsigned>(n % 1000);
-    n /= 1000;
-  }
-  std::string out;
-  for (int g = count - 1; g >= 0; --g) {
-    if (groups[g] == 0) continue;
-    Join(out, EnglishBelowThousand(groups[g]));
-    Join(out, kEnScales[g]);
-  }
-  return out;
+  return WholeInWords(n, "zero", [](std::string& out, unsigned group, int scale) {
+    Join(out, EnglishBelowThousand(group));
+    Join(out, kEnScales[scale]);
+  });
 }
 
 // ---- Indonesian ------------------------------------------------------------------------------
@@ -104,25 +112,15 @@ std::string IndonesianBelowThousand(unsigned n) {
 }
 
 std::string IndonesianWhole(uint64_t n) {
-  if (n == 0) return "nol";
-  unsigned groups[7] = {};
-  int count = 0;
-  while (n > 0) {
-    groups[count++] = static_cast<unsigned>(n % 1000);
-    n /= 1000;
-  }
-  std::string out;
-  for (int g = count - 1; g >= 0; --g) {
-    if (groups[g] == 0) continue;
+  return WholeInWords(n, "nol", [](std::string& out, unsigned group, int scale) {
     // One thousand is "seribu"; every other scale keeps "satu" ("satu juta").
-    if (g == 1 && groups[g] == 1) {
+    if (scale == 1 && group == 1) {
       Join(out, "seribu");
-      continue;
+      return;
     }
-    Join(out, IndonesianBelowThousand(groups[g]));
-    Join(out, kIdScales[g]);
-  }
-  return out;
+    Join(out, IndonesianBelowThousand(group));
+    Join(out, kIdScales[scale]);
+  });
 }
 
 }  // namespace

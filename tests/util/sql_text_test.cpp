@@ -151,8 +151,10 @@ TEST(ConnectionStrings, AccessPasswordComesFromTheFileNameRuleWhenEmpty) {
   EXPECT_EQ(MsAccessDerivedPassword("/srv/x.y/archive"), "archive");
 }
 
-// Splits an OLE DB connection string into its keywords, reading quoted values as the provider does.
-std::multimap<std::string, std::string> ParseOleDb(const std::string& s) {
+// Splits a connection string into its keywords as its provider reads it: a value that starts with
+// one of the opening characters runs to the matching closing one, which is doubled inside it.
+// OLE DB opens with either quote and closes with the same; ODBC opens with "{" and closes with "}".
+std::multimap<std::string, std::string> ParseConnString(const std::string& s, bool odbc) {
   std::multimap<std::string, std::string> out;
   size_t i = 0;
   while (i < s.size()) {
@@ -161,53 +163,22 @@ std::multimap<std::string, std::string> ParseOleDb(const std::string& s) {
     std::string key = s.substr(i, eq - i);
     i = eq + 1;
     std::string value;
-    if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
-      const char q = s[i++];
-      while (i < s.size()) {
-        if (s[i] == q && i + 1 < s.size() && s[i + 1] == q) {
-          value += q;
-          i += 2;
-        } else if (s[i] == q) {
-          ++i;
-          break;
-        } else {
-          value += s[i++];
-        }
-      }
-      EXPECT_TRUE(i == s.size() || s[i] == ';') << "junk after a quoted value in " << s;
-    } else {
-      const size_t end = s.find(';', i);
-      value = s.substr(i, end == std::string::npos ? std::string::npos : end - i);
-      i = end == std::string::npos ? s.size() : end;
-    }
-    out.emplace(key, value);
-    if (i < s.size()) ++i;
-  }
-  return out;
-}
-
-std::multimap<std::string, std::string> ParseOdbc(const std::string& s) {
-  std::multimap<std::string, std::string> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const size_t eq = s.find('=', i);
-    if (eq == std::string::npos) break;
-    std::string key = s.substr(i, eq - i);
-    i = eq + 1;
-    std::string value;
-    if (i < s.size() && s[i] == '{') {
+    const bool opens = i < s.size() && (odbc ? s[i] == '{' : (s[i] == '"' || s[i] == '\''));
+    if (opens) {
+      const char close = odbc ? '}' : s[i];
       ++i;
       while (i < s.size()) {
-        if (s[i] == '}' && i + 1 < s.size() && s[i + 1] == '}') {
-          value += '}';
+        if (s[i] == close && i + 1 < s.size() && s[i + 1] == close) {
+          value += close;
           i += 2;
-        } else if (s[i] == '}') {
+        } else if (s[i] == close) {
           ++i;
           break;
         } else {
           value += s[i++];
         }
       }
+      EXPECT_TRUE(i == s.size() || s[i] == ';') << "junk after an enclosed value in " << s;
     } else {
       const size_t end = s.find(';', i);
       value = s.substr(i, end == std::string::npos ? std::string::npos : end - i);
@@ -218,6 +189,8 @@ std::multimap<std::string, std::string> ParseOdbc(const std::string& s) {
   }
   return out;
 }
+std::multimap<std::string, std::string> ParseOleDb(const std::string& s) { return ParseConnString(s, false); }
+std::multimap<std::string, std::string> ParseOdbc(const std::string& s) { return ParseConnString(s, true); }
 
 const std::string kHostileValues[] = {
     "pw;Integrated Security=SSPI",
