@@ -13,7 +13,7 @@
 //     other theme, or no theme, is "unknown" (xpDefault).
 //   - High contrast is on when the accessibility switch is set or when the theme name begins with
 //     "HighContrast" (GNOME's "HighContrast", "HighContrastInverse"; case and separators ignored).
-//     The switch lives in desktop-specific stores (dconf, the settings portal) that a drawing library
+//     The switch lives in each desktop's own store (dconf, the settings portal) that a drawing library
 //     should not query; the system reader leaves it off and a backend that can ask the desktop
 //     installs a source that sets it.
 //

@@ -75,9 +75,12 @@ OLE_COLOR LibraryFunctions::TranslateColor(OLE_COLOR color) { return TranslateCo
 
 int LibraryFunctions::CurrentTheme() { return XPThemeFromDesktop(CurrentDesktopSettings()); }
 
-int LibraryFunctions::GetRValue(OLE_COLOR color) { return int(color & 0xFF); }
-int LibraryFunctions::GetGValue(OLE_COLOR color) { return int((color >> 8) & 0xFF); }
-int LibraryFunctions::GetBValue(OLE_COLOR color) { return int((color >> 16) & 0xFF); }
+// The getters take the colour as a signed 32-bit value and divide truncating toward zero, as their
+// callers' formulas ((colour \ 256) And 0xFF) do; for plain colours that is the plain byte, and a
+// system colour gives what those formulas give rather than a second, different answer.
+int LibraryFunctions::GetRValue(OLE_COLOR color) { return static_cast<int32_t>(color) & 0xFF; }
+int LibraryFunctions::GetGValue(OLE_COLOR color) { return (static_cast<int32_t>(color) / 256) & 0xFF; }
+int LibraryFunctions::GetBValue(OLE_COLOR color) { return (static_cast<int32_t>(color) / 65536) & 0xFF; }
 
 OLE_COLOR LibraryFunctions::Shade(OLE_COLOR color, int strength) {
   return ShiftColor(TranslateColor(color), strength);
