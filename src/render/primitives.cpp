@@ -330,6 +330,8 @@ void DrawBorderStyleX(Surface& surface, int index, OLE_COLOR backColor) {
   DrawBorderStyleX(surface, index, backColor, Rect{0, 0, surface.Width(), surface.Height()});
 }
 
+void DrawBorderStyleX(Surface& surface, int index) { DrawBorderStyleX(surface, index, surface.BackColor()); }
+
 void FillLinearGradient(Surface& surface, const Rect& rect, OLE_COLOR color1, OLE_COLOR color2,
                         GradientDirection direction) {
   if (rect.IsEmpty()) return;

@@ -81,9 +81,11 @@ bool DrawEdge(Surface& surface, Rect& rect, unsigned edge, unsigned flags);
 
 // MyBorderStyles: 0 none, 1 single, 2 thin raised, 3 thick raised, 4 thin inset, 5 thick inset,
 // 6 etched, 7 bump. The client rectangle is cleared to backColor, then the border is drawn on it.
-// Values outside 0-7 only clear. Without a rectangle the client rectangle is the whole target buffer.
+// Values outside 0-7 only clear. Without a rectangle the client rectangle is the whole target buffer;
+// without a back colour it is the surface's background colour.
 void DrawBorderStyleX(Surface& surface, int index, OLE_COLOR backColor, const Rect& client);
 void DrawBorderStyleX(Surface& surface, int index, OLE_COLOR backColor);
+void DrawBorderStyleX(Surface& surface, int index);
 
 // ---------------------------------------------------------------------------------------------
 // Gradients

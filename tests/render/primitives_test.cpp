@@ -355,6 +355,10 @@ TEST(DrawBorderStyleX, IndexOutsideTheStylesOnlyClears) {
     DrawBorderStyleX(c.s, index, kFormBack);
     EXPECT_EQ(c.Count(kFormBack), 48) << index;
   }
+  Canvas c(8, 6);
+  c.s.SetBackColor(kFormBack);
+  DrawBorderStyleX(c.s, 9);
+  EXPECT_EQ(c.Count(kFormBack), 48);
 }
 
 TEST(DrawBorderStyleX, UsesTheGivenClientRectangle) {
