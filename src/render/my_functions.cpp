@@ -1,0 +1,195 @@
+#include "render/my_functions.h"
+
+#include <algorithm>
+
+#include "render/desktop_settings.h"
+#include "render/primitives.h"
+#include "render/trans_blt.h"
+
+namespace corvana {
+
+namespace {
+
+// The missing component: MyFunctions with nothing overridden. Stateless, so one serves every thread.
+class NullMyFunctions final : public MyFunctions {};
+
+struct ThreadComponent {
+  bool initialised = false;
+  std::shared_ptr<MyFunctions> component;  // nullptr: missing
+};
+thread_local ThreadComponent tComponent;
+
+ThreadComponent& Slot() {
+  if (!tComponent.initialised) {
+    tComponent.component = std::make_shared<LibraryFunctions>();
+    tComponent.initialised = true;
+  }
+  return tComponent;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+MyFunctions& CurrentMyFunctions() {
+  static NullMyFunctions missing;
+  ThreadComponent& slot = Slot();
+  return slot.component ? *slot.component : missing;
+}
+
+std::shared_ptr<MyFunctions> InstallMyFunctions(std::shared_ptr<MyFunctions> component) {
+  ThreadComponent& slot = Slot();
+  std::shared_ptr<MyFunctions> previous = std::move(slot.component);
+  slot.component = std::move(component);
+  return previous;
+}
+
+void UninstallMyFunctions() { InstallMyFunctions(nullptr); }
+
+// ---------------------------------------------------------------------------------------------
+
+OLE_COLOR LibraryFunctions::TranslateColor(OLE_COLOR color) { return TranslateColorDirect(color); }
+
+int LibraryFunctions::CurrentTheme() { return XPThemeFromDesktop(CurrentDesktopSettings()); }
+
+// The getters take the colour as a signed 32-bit value and divide truncating toward zero, as their
+// callers' formulas ((colour \ 256) And 0xFF) do; for plain colours that is the plain byte, and a
+// system colour gives what those formulas give rather than a second, different answer.
+int LibraryFunctions::GetRValue(OLE_COLOR color) { return static_cast<int32_t>(color) & 0xFF; }
+int LibraryFunctions::GetGValue(OLE_COLOR color) { return (static_cast<int32_t>(color) / 256) & 0xFF; }
+int LibraryFunctions::GetBValue(OLE_COLOR color) { return (static_cast<int32_t>(color) / 65536) & 0xFF; }
+
+OLE_COLOR LibraryFunctions::Shade(OLE_COLOR color, int strength) {
+  return ShiftColor(TranslateColor(color), strength);
+}
+
+void LibraryFunctions::Gradient(Surface& surface, int x, int y, int x1, int y1, OLE_COLOR color1, OLE_COLOR color2,
+                                GradientDirection direction) {
+  FillLinearGradient(surface, Rect{x, y, x1, y1}, TranslateColor(color1), TranslateColor(color2), direction);
+}
+
+void LibraryFunctions::FormGradient(Surface& surface, int scheme, int width, int height) {
+  FillLinearGradient(surface, Rect{0, 0, width, height}, kSchemeGradientStart, SchemeBaseColor(scheme),
+                     GradientDirection::Vertical);
+}
+
+void LibraryFunctions::Line(Surface& surface, int x, int y, int x1, int y1, OLE_COLOR color, int width) {
+  StrokeLine(surface, x, y, x1, y1, TranslateColor(color), width);
+}
+
+void LibraryFunctions::PaintPicture(Surface& surface, const Picture& picture, int xDest, int yDest, int width,
+                                    int height, int xSrc, int ySrc, OLE_COLOR clrMask) {
+  DrawMaskedPicture(surface, picture, xDest, yDest, width, height, xSrc, ySrc, clrMask, MaskedCopy::Opaque);
+}
+
+void LibraryFunctions::PaintPictureX(Surface& surface, const Picture& picture, int xDest, int yDest, int width,
+                                     int height, int xSrc, int ySrc, OLE_COLOR clrMask) {
+  DrawMaskedPicture(surface, picture, xDest, yDest, width, height, xSrc, ySrc, clrMask, MaskedCopy::Alpha);
+}
+
+std::string LibraryFunctions::BytesToText(std::span<const uint8_t> bytes) {
+  // Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are malformed. Each maximal
+  // malformed prefix becomes one U+FFFD and decoding resumes at the first byte that did not fit.
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  const size_t n = bytes.size();
+  while (i < n) {
+    const uint8_t b = bytes[i];
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;
+      if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;
+      if (b == 0xF4) hi = 0x8F;
+    }
+    size_t j = i + 1;
+    bool ok = len > 0;
+    for (int k = 1; ok && k < len; ++k, ++j) {
+      const uint8_t c = j < n ? bytes[j] : 0;
+      const bool inRange = j < n && (k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF));
+      if (!inRange) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (ok) {
+      AppendUtf8(out, cp);
+      i = j;
+    } else {
+      AppendUtf8(out, 0xFFFD);
+      i = std::max(j, i + 1);
+    }
+  }
+  return out;
+}
+
+std::string LibraryFunctions::HexText(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto b = static_cast<uint8_t>(c);
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+  }
+  return out;
+}
+
+std::string LibraryFunctions::BytesFromHex(std::string_view hex) {
+  std::string out;
+  int high = -1;
+  for (char c : hex) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    const int d = HexDigit(c);
+    if (d < 0) return {};
+    if (high < 0) {
+      high = d;
+    } else {
+      out += static_cast<char>((high << 4) | d);
+      high = -1;
+    }
+  }
+  return high < 0 ? out : std::string{};
+}
+
+}  // namespace corvana
