@@ -11,6 +11,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev
   libssl-dev
   nlohmann-json3-dev
+  libsqlcipher-dev sqlcipher liblua5.4-dev
 )
 
 missing=()
