@@ -108,8 +108,6 @@ struct ResolvedFace {
   int index = 0;
   std::string family;
   std::string style;
-  int weight = FC_WEIGHT_REGULAR;
-  int slant = FC_SLANT_ROMAN;
 };
 
 // Characters that draw nothing and take no room: C0 and C1 controls (line breaks are handled by the
@@ -121,12 +119,20 @@ static bool IsInvisible(char32_t ch) {
 
 class SizedFace {
  public:
-  SizedFace(std::shared_ptr<FtLibrary> lib, const ResolvedFace& rf, int px, bool synth_bold, bool synth_italic)
-      : lib_(std::move(lib)), resolved_(rf), px_(px), synth_bold_(synth_bold), synth_italic_(synth_italic) {
+  // The face is synthesised into the wanted style when its file lacks it. The file's own style bits
+  // decide, not the fontconfig match: fontconfig's synthetic rules report a roman face matched for an
+  // italic request as oblique.
+  SizedFace(std::shared_ptr<FtLibrary> lib, const ResolvedFace& rf, int px, bool want_bold, bool want_italic)
+      : lib_(std::move(lib)), resolved_(rf), px_(px), want_bold_(want_bold), want_italic_(want_italic) {
     if (FT_New_Face(lib_->get(), rf.file.c_str(), rf.index, &face_) != 0) {
       face_ = nullptr;
       throw Error(5, "Font file cannot be read: " + rf.file, "Font");
     }
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+    const bool is_bold = (face_->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600);
+    const bool is_italic = (face_->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+    synth_bold_ = want_bold && !is_bold;
+    synth_italic_ = want_italic && !is_italic;
     if (FT_IS_SCALABLE(face_)) {
       FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(px));
     } else if (face_->num_fixed_sizes > 0) {
@@ -150,6 +156,8 @@ class SizedFace {
 
   const ResolvedFace& resolved() const { return resolved_; }
   int px() const { return px_; }
+  bool want_bold() const { return want_bold_; }
+  bool want_italic() const { return want_italic_; }
   bool synth_bold() const { return synth_bold_; }
   bool synth_italic() const { return synth_italic_; }
   bool fixed_pitch() const { return FT_IS_FIXED_WIDTH(face_) != 0; }
@@ -170,8 +178,10 @@ class SizedFace {
   ResolvedFace resolved_;
   FT_Face face_ = nullptr;
   int px_;
-  bool synth_bold_;
-  bool synth_italic_;
+  bool want_bold_;
+  bool want_italic_;
+  bool synth_bold_ = false;
+  bool synth_italic_ = false;
   std::unordered_map<FT_UInt, Glyph> glyphs_;
   std::array<bool, 128> ascii_known_{};
   std::array<const Glyph*, 128> ascii_{};
@@ -322,11 +332,27 @@ struct FcPatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
+// The library's own fontconfig configuration, loaded once and released at exit. fontconfig's
+// implicit default configuration is never freed, which leak checkers rightly report; matching against
+// a configuration is safe from several threads.
+static FcConfig* FontConfig() {
+  struct Holder {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Holder() {
+      if (config) FcConfigDestroy(config);
+    }
+  };
+  static Holder holder;
+  if (!holder.config) throw Error(5, "The font configuration cannot be loaded", "Font");
+  return holder.config;
+}
+
 static PatternPtr MatchPattern(FcPattern* pattern) {
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfig* config = FontConfig();
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  return PatternPtr(FcFontMatch(nullptr, pattern, &result));
+  return PatternPtr(FcFontMatch(config, pattern, &result));
 }
 
 static PatternPtr StylePattern(bool bold, bool italic) {
@@ -346,8 +372,6 @@ static bool ReadResolved(FcPattern* match, ResolvedFace& out) {
   FcChar8* s = nullptr;
   if (FcPatternGetString(match, FC_FAMILY, 0, &s) == FcResultMatch && s) out.family = reinterpret_cast<const char*>(s);
   if (FcPatternGetString(match, FC_STYLE, 0, &s) == FcResultMatch && s) out.style = reinterpret_cast<const char*>(s);
-  FcPatternGetInteger(match, FC_WEIGHT, 0, &out.weight);
-  FcPatternGetInteger(match, FC_SLANT, 0, &out.slant);
   return true;
 }
 
@@ -408,28 +432,25 @@ class FontCache {
     if (found != fonts_.end()) return found->second;
     if (fonts_.size() >= kMaxFonts) Trim();
     const ResolvedFace& rf = Resolve(desc.name, desc.bold, desc.italic);
-    const bool synth_bold = desc.bold && rf.weight < FC_WEIGHT_DEMIBOLD;
-    const bool synth_italic = desc.italic && rf.slant == FC_SLANT_ROMAN;
-    auto face = Face(rf, PointsToPixels(desc.size), synth_bold, synth_italic);
+    auto face = Face(rf, PointsToPixels(desc.size), desc.bold, desc.italic);
     auto font = std::make_shared<const Font>(Font::Private{}, desc, std::move(face));
     fonts_.emplace(desc, font);
     return font;
   }
 
-  std::shared_ptr<SizedFace> Face(const ResolvedFace& rf, int px, bool synth_bold, bool synth_italic) {
-    FaceKey key{rf.file, rf.index, px, synth_bold, synth_italic};
+  std::shared_ptr<SizedFace> Face(const ResolvedFace& rf, int px, bool bold, bool italic) {
+    FaceKey key{rf.file, rf.index, px, bold, italic};
     auto found = faces_.find(key);
     if (found != faces_.end()) {
       if (auto face = found->second.lock()) return face;
     }
-    auto face = std::make_shared<SizedFace>(library(), rf, px, synth_bold, synth_italic);
+    auto face = std::make_shared<SizedFace>(library(), rf, px, bold, italic);
     faces_[key] = face;
     return face;
   }
 
   std::shared_ptr<SizedFace> Fallback(char32_t ch, const SizedFace& primary) {
-    PatternPtr p = StylePattern(primary.resolved().weight >= FC_WEIGHT_DEMIBOLD || primary.synth_bold(),
-                                primary.resolved().slant != FC_SLANT_ROMAN || primary.synth_italic());
+    PatternPtr p = StylePattern(primary.want_bold(), primary.want_italic());
     FcCharSet* cs = FcCharSetCreate();
     FcCharSetAddChar(cs, ch);
     FcPatternAddCharSet(p.get(), FC_CHARSET, cs);
@@ -442,7 +463,7 @@ class FontCache {
     if (!ReadResolved(m.get(), rf)) return nullptr;
     if (rf.file == primary.resolved().file && rf.index == primary.resolved().index) return nullptr;
     try {
-      auto face = Face(rf, primary.px(), primary.synth_bold(), primary.synth_italic());
+      auto face = Face(rf, primary.px(), primary.want_bold(), primary.want_italic());
       return face->HasChar(ch) ? face : nullptr;
     } catch (const Error&) {
       return nullptr;  // an unreadable fallback file only costs that character its glyph
@@ -454,16 +475,15 @@ class FontCache {
     std::string file;
     int index;
     int px;
-    bool synth_bold;
-    bool synth_italic;
+    bool bold;
+    bool italic;
     bool operator<(const FaceKey& o) const {
-      return std::tie(file, index, px, synth_bold, synth_italic) <
-             std::tie(o.file, o.index, o.px, o.synth_bold, o.synth_italic);
+      return std::tie(file, index, px, bold, italic) < std::tie(o.file, o.index, o.px, o.bold, o.italic);
     }
   };
   static constexpr size_t kMaxFonts = 512;
 
-  FontCache() { FcInit(); }
+  FontCache() = default;
 
   const std::shared_ptr<FtLibrary>& library() {
     if (!library_) library_ = std::make_shared<FtLibrary>();

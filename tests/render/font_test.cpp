@@ -243,3 +243,17 @@ TEST(Font, DrawingRespectsTheSurfaceClipAndOrigin) {
   EXPECT_LE(ink.right, 12);
   EXPECT_GE(ink.top, 2);
 }
+
+TEST(Font, CharactersMissingFromTheFaceComeFromAFallbackFace) {
+  // DejaVu Sans Mono has no Hebrew; DejaVu Sans (same package) has.
+  const FontPtr mono = Font::Get(Desc("Courier New"));
+  const Glyph* missing_everywhere = mono->GlyphFor(0x10FFFD);  // a noncharacter: the face's box
+  const Glyph* alef = mono->GlyphFor(0x05D0);
+  ASSERT_NE(alef, nullptr);
+  EXPECT_NE(alef, missing_everywhere);
+  EXPECT_NE(alef->coverage, missing_everywhere->coverage);
+  EXPECT_EQ(mono->GlyphFor(0x05D0), alef);  // looked up once
+  const PixelBuffer buf = Draw(mono, "a\xD7\x90" "b");  // "a", alef, "b" on one baseline
+  EXPECT_FALSE(InkBox(buf).IsEmpty());
+  EXPECT_LE(InkBox(buf).bottom, 5 + mono->Height());
+}
