@@ -413,7 +413,7 @@ TEST(PngDecoding, AlphaIsKeptAndOpaquePngsAreOpaque) {
   }
 }
 
-TEST(JpegDecoding, ColourAndGreyFilesFromAnotherEncoder) {
+TEST(JpegDecoding, ColourGreyAndCmykFilesFromAnotherEncoder) {
   const Picture colour = Picture::FromBytes(ReadFile(DataFile("red_left_blue_right_16x8.jpg")));
   ASSERT_EQ(colour.Width(), 16);
   ASSERT_EQ(colour.Height(), 8);
@@ -425,6 +425,10 @@ TEST(JpegDecoding, ColourAndGreyFilesFromAnotherEncoder) {
   const Picture grey = Picture::FromBytes(ReadFile(DataFile("grey_128_8x8.jpg")));
   ASSERT_EQ(grey.Width(), 8);
   EXPECT_LE(ChannelDistance(grey.Pixels().At(4, 4), PixelFromRgb(128, 128, 128)), 2);
+
+  const Picture cmyk = Picture::FromBytes(ReadFile(DataFile("red_cmyk_8x8.jpg")));
+  ASSERT_EQ(cmyk.Width(), 8);
+  EXPECT_LE(ChannelDistance(cmyk.Pixels().At(4, 4), PixelFromRgb(255, 0, 0)), 6);
 }
 
 TEST(PictureLoading, FormatIsToldByContentNotByName) {
