@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/error.h"
 #include "render/desktop_settings.h"
+#include "render/picture.h"
+#include "render/surface.h"
 #include "render/primitives.h"
 #include "render/trans_blt.h"
 
@@ -109,6 +112,44 @@ void LibraryFunctions::PaintPictureX(Surface& surface, const Picture& picture, i
                                      int height, int xSrc, int ySrc, OLE_COLOR clrMask) {
   DrawMaskedPicture(surface, picture, xDest, yDest, width, height, xSrc, ySrc, clrMask, MaskedCopy::Alpha);
 }
+
+bool LibraryFunctions::SaveJpeg(const Picture& picture, const std::string& path, OLE_COLOR maskColor,
+                                int transparency) {
+  JpegOptions options;
+  if (transparency != 0) options.mask_color = TranslateColor(maskColor);
+  try {
+    corvana::SaveJpeg(picture, path, options);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+namespace {
+class LibraryPngImage : public PngImage {
+ public:
+  bool Load(std::span<const uint8_t> pngBytes) override {
+    try {
+      picture_ = Picture::FromBytes(pngBytes.data(), pngBytes.size());
+      return true;
+    } catch (const Error&) {
+      picture_ = Picture();
+      return false;
+    }
+  }
+  int Width() const override { return picture_.Width(); }
+  int Height() const override { return picture_.Height(); }
+  void Draw(Surface& surface, int x, int y) const override {
+    if (picture_.IsEmpty()) return;
+    surface.AlphaBlit(x, y, picture_.Pixels(), Rect{0, 0, picture_.Width(), picture_.Height()});
+  }
+
+ private:
+  Picture picture_;
+};
+}  // namespace
+
+std::unique_ptr<PngImage> LibraryFunctions::NewPngImage() { return std::make_unique<LibraryPngImage>(); }
 
 std::string LibraryFunctions::BytesToText(std::span<const uint8_t> bytes) {
   // Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are malformed. Each maximal

@@ -217,6 +217,12 @@ class LibraryFunctions : public MyFunctions {
   void PaintPictureX(Surface& surface, const Picture& picture, int xDest, int yDest, int width, int height, int xSrc,
                      int ySrc, OLE_COLOR clrMask) override;
 
+  // JPEG through the picture codec; with `transparency` non-zero the mask colour's pixels become
+  // white. False when the picture is empty or the file cannot be written.
+  bool SaveJpeg(const Picture& picture, const std::string& path, OLE_COLOR maskColor, int transparency) override;
+  // PNG (or any picture format) bytes drawn by their own alpha.
+  std::unique_ptr<PngImage> NewPngImage() override;
+
   bool HasWideTextOutput() override { return true; }
   // Decodes UTF-8; each malformed sequence becomes U+FFFD.
   std::string BytesToText(std::span<const uint8_t> bytes) override;

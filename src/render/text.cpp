@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "render/font.h"
+#include "render/my_functions.h"
 #include "render/surface.h"
 
 namespace corvana {
@@ -331,15 +332,6 @@ std::vector<uint8_t> TextToAnsiBytes(std::string_view text) {
   return out;
 }
 
-std::string BytesToText(const std::vector<uint8_t>& bytes) {
-  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string out;
-  out.reserve(raw.size());
-  size_t pos = 0;
-  while (pos < raw.size()) AppendUtf8(out, DecodeUtf8(raw, pos));
-  return out;
-}
-
 static size_t CharCount(std::string_view text) {
   size_t count = 0, pos = 0;
   while (pos < text.size()) {
@@ -353,10 +345,11 @@ int DrawCaptionText(Surface& surface, std::string_view text, Rect& rect, uint32_
   if (text.empty()) return 0;
   flags |= DT_END_ELLIPSIS;
   if (!unicode) return DrawText(surface, text, rect, flags);
-  std::string decoded = BytesToText(TextToAnsiBytes(text));
+  const std::vector<uint8_t> bytes = TextToAnsiBytes(text);
+  std::string decoded = CurrentMyFunctions().BytesToText(bytes);
   std::replace(decoded.begin(), decoded.end(), '\t', ' ');
-  // Text that was real Unicode already decodes to as many characters or more (each malformed byte
-  // becomes one replacement character); only byte-encoded text gets shorter by decoding. With the tabs
+  // Text that was real Unicode mostly decodes to as many characters or more (malformed bytes become
+  // replacement characters); byte-encoded text gets shorter by decoding. With the tabs
   // replaced, "the decoded text up to its first tab" is all of it.
   if (CharCount(text) <= CharCount(decoded)) return DrawText(surface, text, rect, flags);
   return DrawText(surface, decoded, rect, flags);

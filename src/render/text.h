@@ -77,8 +77,5 @@ int DrawMyCaption(Surface& surface, std::string_view caption, int x, int y, int 
 // The caption text's characters as single bytes in the Windows-1252 code page (characters it cannot
 // hold become '?'). Part of the Unicode caption path, exposed for the controls that store such text.
 std::vector<uint8_t> TextToAnsiBytes(std::string_view text);
-// Bytes decoded as UTF-8 (malformed sequences become U+FFFD). This is the byte-array-to-text decoding
-// of the utility component; it moves behind that interface when the component exists.
-std::string BytesToText(const std::vector<uint8_t>& bytes);
 
 }  // namespace corvana

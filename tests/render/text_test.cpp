@@ -349,12 +349,9 @@ TEST_F(TextTest, UnicodeCaptionsDecodeByteStrings) {
   EXPECT_EQ(caption("\xC3\x83\xC2\xA9\tx", true).pixels, caption("é x", false).pixels);
 }
 
-TEST(CaptionBytes, AnsiBytesAndUtf8Decoding) {
+TEST(CaptionBytes, TextBecomesCodePageBytes) {
   EXPECT_EQ(TextToAnsiBytes("A\xC3\xA9\xE2\x82\xAC"), (std::vector<uint8_t>{'A', 0xE9, 0x80}));  // A é €
   EXPECT_EQ(TextToAnsiBytes("\xE4\xB8\xAD"), (std::vector<uint8_t>{'?'}));  // not in the code page
-  EXPECT_EQ(BytesToText({0xE2, 0x82, 0xAC}), "\xE2\x82\xAC");
-  EXPECT_EQ(BytesToText({'a', 0xFF, 'b'}), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(BytesToText({}), "");
 }
 
 TEST_F(TextTest, DrawMyCaptionSetsTheColourAndDraws) {
