@@ -160,8 +160,11 @@ std::optional<Number> ParseNumber(std::string_view s, const LocaleInfo& loc) {
   auto [end, ec] = std::from_chars(first, last, value);
   if (end != last) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as zero; overflow keeps its sign as infinity and fails the later range check.
-    value = std::fabs(value) < 1 ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
+    // Underflow (a negative exponent) reads as zero; overflow becomes a signed infinity that the
+    // conversions then report as error 6.
+    const size_t e = clean.find('e');
+    const bool tiny = e != std::string::npos && clean[e + 1] == '-';
+    value = tiny ? 0.0 : (negative ? -HUGE_VAL : HUGE_VAL);
   }
   return Number{Number::Dbl, 0, value};
 }
