@@ -788,7 +788,35 @@ int StrComp(std::string_view a, std::string_view b, VbCompareMethod method) {
 
 // ---- Comparison -------------------------------------------------------------------------------------
 
+namespace {
+
+int64_t IntegerOf(const Variant& v, Kind k) {
+  switch (k) {
+    case Kind::Byte: return VariantAccess::Get<uint8_t>(v);
+    case Kind::Integer: return VariantAccess::Get<int16_t>(v);
+    case Kind::Long: return VariantAccess::Get<int32_t>(v);
+    default: return VariantAccess::Get<int64_t>(v);
+  }
+}
+
+bool IsIntegerKind(Kind k) { return k == Kind::Byte || k == Kind::Integer || k == Kind::Long || k == Kind::LongLong; }
+
+// The common cases of a column of values (same kind on both sides) without the general dispatch.
+std::optional<std::partial_ordering> FastCompare(const Variant& a, const Variant& b) {
+  const Kind ka = VariantAccess::KindOf(a);
+  const Kind kb = VariantAccess::KindOf(b);
+  if (IsIntegerKind(ka) && IsIntegerKind(kb)) return IntegerOf(a, ka) <=> IntegerOf(b, kb);
+  if (ka == Kind::Double && kb == Kind::Double) return VariantAccess::Get<double>(a) <=> VariantAccess::Get<double>(b);
+  if (ka == Kind::ShortString && kb == Kind::ShortString) return FromSign(a.StringView().compare(b.StringView()));
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::partial_ordering VariantCompare(const Variant& a, const Variant& b, VbCompareMethod method) {
+  if (method == vbBinaryCompare) {
+    if (auto fast = FastCompare(a, b)) return *fast;
+  }
   const Kind ka = VariantAccess::KindOf(a);
   const Kind kb = VariantAccess::KindOf(b);
   if (ka == Kind::Null || kb == Kind::Null) return std::partial_ordering::unordered;
@@ -824,6 +852,7 @@ bool SameContent(const Variant& a, const Variant& b) {
 }  // namespace
 
 bool operator==(const Variant& a, const Variant& b) {
+  if (auto fast = FastCompare(a, b)) return *fast == std::partial_ordering::equivalent;
   const Kind ka = VariantAccess::KindOf(a);
   const Kind kb = VariantAccess::KindOf(b);
   if (ka == Kind::Null || kb == Kind::Null) return ka == kb;
@@ -832,6 +861,7 @@ bool operator==(const Variant& a, const Variant& b) {
 }
 
 std::partial_ordering operator<=>(const Variant& a, const Variant& b) {
+  if (auto fast = FastCompare(a, b)) return *fast;
   const Kind ka = VariantAccess::KindOf(a);
   const Kind kb = VariantAccess::KindOf(b);
   if (ka == Kind::Null || kb == Kind::Null) {
