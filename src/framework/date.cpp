@@ -134,7 +134,8 @@ const LocaleInfo& LocaleInfo::English() {
 const LocaleInfo& CurrentLocale() { return tCurrentLocale ? *tCurrentLocale : LocaleInfo::English(); }
 
 void SetCurrentLocale(const LocaleInfo& locale) {
-  // One heap copy per thread, kept for the thread's life so that references handed out stay valid.
+  // One copy per thread, kept for the thread's life so that references handed out never dangle
+  // (they see the replacement instead).
   thread_local LocaleInfo storage;
   storage = locale;
   tCurrentLocale = &storage;

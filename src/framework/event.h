@@ -146,6 +146,9 @@ class ScopedConnection {
 
 template <class... Args>
 class Event {
+  static_assert((!std::is_reference_v<Args> && ...),
+                "list event parameters as plain types: handlers receive them by reference anyway");
+
  public:
   using Handler = std::function<void(Args&...)>;
 

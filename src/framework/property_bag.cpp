@@ -90,34 +90,30 @@ void PropertyBag::Clear() {
   index_.clear();
 }
 
+void PropertyBag::StoreUnlessDefault(std::string_view key, PropertyValue value, bool isDefault) {
+  if (isDefault) {
+    Remove(key);
+  } else {
+    Store(key, std::move(value));
+  }
+}
+
 void PropertyBag::WriteProperty(std::string_view key, const Variant& value) { Store(key, value); }
 
 void PropertyBag::WriteProperty(std::string_view key, const Variant& value, const Variant& defaultValue) {
-  if (value == defaultValue) {
-    Remove(key);
-  } else {
-    Store(key, value);
-  }
+  StoreUnlessDefault(key, value, value == defaultValue);
 }
 
 void PropertyBag::WriteProperty(std::string_view key, const FontDesc& value) { Store(key, value); }
 
 void PropertyBag::WriteProperty(std::string_view key, const FontDesc& value, const FontDesc& defaultValue) {
-  if (value == defaultValue) {
-    Remove(key);
-  } else {
-    Store(key, value);
-  }
+  StoreUnlessDefault(key, value, value == defaultValue);
 }
 
 void PropertyBag::WriteProperty(std::string_view key, const PicturePtr& value) { Store(key, value); }
 
 void PropertyBag::WriteProperty(std::string_view key, const PicturePtr& value, const PicturePtr& defaultValue) {
-  if (SamePicture(value, defaultValue)) {
-    Remove(key);
-  } else {
-    Store(key, value);
-  }
+  StoreUnlessDefault(key, value, SamePicture(value, defaultValue));
 }
 
 }  // namespace corvana

@@ -62,6 +62,19 @@ class PropertyBag {
     return Read<std::string>(key, std::string(defaultValue));
   }
 
+  // Typed write, the counterpart of Read<T>: both sides of the default comparison are stored the
+  // same way. An OLE colour (uint32_t) and an enumeration are stored as the host stores them, as a
+  // Long (system colour 0x8000000F becomes -2147483633), so colours written through different
+  // paths still compare equal to their defaults.
+  template <class T>
+  void Write(std::string_view key, const T& value) {
+    WriteProperty(key, Stored(value));
+  }
+  template <class T>
+  void Write(std::string_view key, const T& value, const T& defaultValue) {
+    WriteProperty(key, Stored(value), Stored(defaultValue));
+  }
+
   void WriteProperty(std::string_view key, const Variant& value);
   void WriteProperty(std::string_view key, const Variant& value, const Variant& defaultValue);
   void WriteProperty(std::string_view key, const FontDesc& value);
@@ -86,8 +99,20 @@ class PropertyBag {
   const std::vector<PropertyEntry>& Entries() const { return entries_; }
 
  private:
+  template <class T>
+  static auto Stored(const T& value) {
+    if constexpr (std::is_same_v<T, FontDesc> || std::is_same_v<T, PicturePtr> || std::is_same_v<T, Variant>) {
+      return value;
+    } else if constexpr (std::is_same_v<T, uint32_t> || std::is_enum_v<T>) {
+      return Variant(static_cast<int32_t>(value));
+    } else {
+      return Variant(value);
+    }
+  }
   static Variant AsVariant(const PropertyValue& value);
   void Store(std::string_view key, PropertyValue value);
+  // A value equal to its default is not kept, and replaces nothing: an earlier value goes.
+  void StoreUnlessDefault(std::string_view key, PropertyValue value, bool isDefault);
 
   std::vector<PropertyEntry> entries_;
   std::unordered_map<std::string, size_t> index_;  // folded key -> position in entries_

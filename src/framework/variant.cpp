@@ -699,24 +699,25 @@ double Val(std::string_view text) {
       return static_cast<double>(value);
     }
   }
+  // Appends the run of digits at the reading position; tells whether there was one.
+  auto takeDigits = [&](std::string& into) {
+    bool any = false;
+    while ((c = peek()) >= '0' && c <= '9') {
+      into += c;
+      ++i;
+      any = true;
+    }
+    return any;
+  };
   if (c == '+' || c == '-') {
     if (c == '-') clean += '-';
     ++i;
   }
-  bool any = false;
-  while ((c = peek()) >= '0' && c <= '9') {
-    clean += c;
-    ++i;
-    any = true;
-  }
+  bool any = takeDigits(clean);
   if (peek() == '.') {
     clean += '.';
     ++i;
-    while ((c = peek()) >= '0' && c <= '9') {
-      clean += c;
-      ++i;
-      any = true;
-    }
+    any = takeDigits(clean) || any;
   }
   if (!any) return 0;
   c = peek();
@@ -729,13 +730,7 @@ double Val(std::string_view text) {
       exp += c;
       ++i;
     }
-    bool digits = false;
-    while ((c = peek()) >= '0' && c <= '9') {
-      exp += c;
-      ++i;
-      digits = true;
-    }
-    if (digits) {
+    if (takeDigits(exp)) {
       clean += exp;
     } else {
       i = save;

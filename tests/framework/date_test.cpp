@@ -4,19 +4,13 @@
 
 #include <cmath>
 
+#include "framework/error_number.h"
 #include "platform/error.h"
 
 namespace corvana {
 namespace {
 
-int ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using testing_support::ErrorNumberOf;
 
 struct SerialCase {
   DateParts parts;

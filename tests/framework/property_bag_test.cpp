@@ -148,6 +148,23 @@ TEST(PropertyBagTypedReads, ConvertTheStoredValue) {
   EXPECT_EQ(bag.Read<FontDesc>("Absent", FontDesc{}), FontDesc{});
 }
 
+TEST(PropertyBagTypedReads, TypedWritesStoreColoursAndEnumsAsLongs) {
+  enum class Scheme : int16_t { Blue, Olive, Silver };
+  PropertyBag bag;
+  bag.Write<uint32_t>("BCOL", 0x8000000Fu, 0x8000000Fu);
+  EXPECT_FALSE(bag.Contains("BCOL"));
+  bag.Write<uint32_t>("BCOL", 0x8000000Fu, 0u);
+  EXPECT_EQ(bag.ReadProperty("BCOL").VarType(), vbLong);
+  // A default given in the host's signed form still matches the colour written unsigned.
+  bag.WriteProperty("BCOL", bag.ReadProperty("BCOL"), Variant(static_cast<int32_t>(0x8000000F)));
+  EXPECT_FALSE(bag.Contains("BCOL"));
+  bag.Write("XColorScheme", Scheme::Silver, Scheme::Blue);
+  EXPECT_EQ(bag.ReadProperty("XColorScheme").VarType(), vbLong);
+  EXPECT_EQ(bag.Read("XColorScheme", Scheme::Blue), Scheme::Silver);
+  bag.Write<std::string>("Caption", "Save", "Command1");
+  EXPECT_EQ(bag.Read("Caption", "Command1"), "Save");
+}
+
 TEST(PropertyBagOrder, EntriesIterateInFirstStoredOrder) {
   PropertyBag bag;
   bag.WriteProperty("B", Variant(1));

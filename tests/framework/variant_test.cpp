@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "framework/error_number.h"
 #include "platform/error.h"
 #include "render/font_desc.h"
 #include "render/picture.h"
@@ -13,14 +14,7 @@
 namespace corvana {
 namespace {
 
-int ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using testing_support::ErrorNumberOf;
 
 TEST(VariantKinds, EachConstructorGivesTheHostTypeCode) {
   const std::pair<Variant, int> cases[] = {
