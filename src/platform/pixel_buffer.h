@@ -6,6 +6,7 @@
 // because the window system composes and saves buffers; the render layer draws into them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
