@@ -52,6 +52,7 @@
 
 #include "platform/backend.h"
 #include "platform/messages.h"
+#include "platform/screen.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 
@@ -76,7 +77,6 @@ struct DoubleClickRule {
 // Error numbers the loop raises.
 inline constexpr int kErrInvalidCall = 5;  // "Invalid procedure call or argument"
 
-class Screen;
 
 class Application {
  public:

@@ -177,6 +177,8 @@ class Window {
   bool Topmost() const { return topmost_; }
   bool Activatable() const { return activatable_; }
   bool DoubleClicks() const { return double_clicks_; }
+  // The backend's window for top-level and pop-up windows; 0 for child windows.
+  NativeWindowId NativeId() const { return native_; }
 
   // --- drawing ---
   // The persistent image. The non-const access marks the window's tree for presenting.
