@@ -399,3 +399,49 @@ TEST_F(HeadlessTest, ClipboardKeepsText) {
   app.ClipboardText("Zürich\tline");
   EXPECT_EQ(app.ClipboardText(), "Zürich\tline");
 }
+
+TEST(RealClockLoop, WaitsForTheNextTimerAndFiresIt) {
+  HeadlessBackend* desktop = nullptr;
+  Application app(MakeHeadless(&desktop, ClockKind::Real));
+  Window form(app, WindowOptions{.kind = WindowKind::TopLevel, .bounds = {0, 0, 10, 10}});
+  int64_t started = app.Now();
+  int64_t fired_at = -1;
+  form.SetHandler([&](Message& m) {
+    if (m.number == WM_TIMER) {
+      fired_at = app.Now();
+      form.KillTimer(m.TimerId());
+      app.EndModal(7);
+    }
+    return intptr_t(0);
+  });
+  form.SetTimer(1, 2);
+  EXPECT_EQ(app.RunModal(), 7);
+  EXPECT_GE(fired_at - started, 2);
+}
+
+// The way controls detect the leave: a 5 ms poll of the cursor-over test, started on the first move.
+TEST_F(LoopTest, AHoverPollNoticesTheLeaveWithinOneTick) {
+  std::vector<std::string> events;
+  bool hovering = false;
+  MessageHook poll = window->AddHook({WM_TIMER, WM_MOUSEMOVE}, [&](Message& m, HookNext& next) {
+    if (m.number == WM_MOUSEMOVE && !hovering && window->IsCursorOver()) {
+      hovering = true;
+      window->SetTimer(9, 5);
+      events.push_back("over@" + std::to_string(app.Now()));
+    } else if (m.number == WM_TIMER && !window->IsCursorOver()) {
+      hovering = false;
+      window->KillTimer(9);
+      events.push_back("out@" + std::to_string(app.Now()));
+    }
+    return next(m);
+  });
+  desktop->MouseMove(*window, {2, 2});
+  desktop->MouseMove(*window, {3, 3});
+  app.AdvanceClock(20);
+  desktop->MouseMove(*form, {200, 150});  // the form gets this move, the window hears nothing
+  app.AdvanceClock(3);
+  EXPECT_EQ(events, (std::vector<std::string>{"over@0"}));
+  app.AdvanceClock(2);
+  EXPECT_EQ(events, (std::vector<std::string>{"over@0", "out@25"}));
+  EXPECT_FALSE(app.HasTimer(*window, 9));
+}
