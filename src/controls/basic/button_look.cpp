@@ -449,9 +449,13 @@ void LayoutButtonCaption(const ButtonLook& look, int width, int height, ButtonLa
   PixelBuffer none;
   Surface measure(none);
   measure.SetFont(Font::Get(look.Font));
-  Rect measured = area;
-  DrawCaptionText(measure, look.Caption, measured, AlignmentFlags(look.CaptionAlignment, false) | DT_WORDBREAK | DT_CALCRECT,
-                  look.Unicode);
+  // An empty caption measures nothing (the text routine leaves the rectangle alone for it).
+  Rect measured{area.left, area.top, area.left, area.top};
+  if (!look.Caption.empty()) {
+    measured = area;
+    DrawCaptionText(measure, look.Caption, measured,
+                    AlignmentFlags(look.CaptionAlignment, false) | DT_WORDBREAK | DT_CALCRECT, look.Unicode);
+  }
   const int mw = measured.Width(), mh = measured.Height();
   int left = area.left;
   if (centre) left = area.left + (area.Width() - mw) / 2;

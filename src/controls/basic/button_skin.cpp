@@ -137,9 +137,10 @@ void DrawHoverGlow(Surface& surface, const Rect& requested, OLE_COLOR color) {
   const PixelBuffer& rows = SkinBitmap(kButtonGlowRowsId).Pixels();
   const PixelBuffer& columns = SkinBitmap(kButtonGlowColumnsId).Pixels();
   const OLE_COLOR rgb = ResolveColor(color);
-  for (int y = 0; y < area.Height(); ++y) {
+  // The first and last entry of each ramp lie over the button's frame, which the glow leaves alone.
+  for (int y = 1; y < area.Height() - 1; ++y) {
     const uint8_t rowLevel = PixelRed(rows.At(0, EdgeKeepingStretchIndex(y, area.Height(), rows.height)));
-    for (int x = 0; x < area.Width(); ++x) {
+    for (int x = 1; x < area.Width() - 1; ++x) {
       const uint8_t colLevel = PixelRed(columns.At(0, EdgeKeepingStretchIndex(x, area.Width(), columns.height)));
       const uint8_t level = std::max(rowLevel, colLevel);
       if (level == 0) continue;

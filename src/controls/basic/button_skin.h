@@ -8,8 +8,8 @@
 // so the frame stays one pixel wide at any size.
 //
 // Bitmaps 101 and 102 are grey ramps: the grey level of each row is the glow's strength, 101 across
-// the height and 102 across the width. Both are 0 at their ends, so the glow leaves a button's
-// outer frame alone.
+// the height and 102 across the width; a pixel takes the stronger of the two. The outermost ring of
+// the glowing area is left alone, so the glow never covers a button's frame.
 #pragma once
 
 #include "platform/geometry.h"
