@@ -86,8 +86,8 @@ PixelText GlowColumn(std::string_view ramp) {
   return PixelText(std::move(palette), std::move(rows));
 }
 
-constexpr std::string_view kGlowRows = "0da74200000000247ad0";
-constexpr std::string_view kGlowColumns = "0c7200000000000027c0";
+constexpr std::string_view kGlowRows = "0b8531000000001358b0";
+constexpr std::string_view kGlowColumns = "09520000000000002590";
 static_assert(kGlowRows.size() == 20 && kGlowColumns.size() == 20, "the glow bitmaps are 1 x 20");
 
 }  // namespace
