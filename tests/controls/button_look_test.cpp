@@ -330,6 +330,35 @@ TEST_F(ButtonPaint, SmallestButtonPaintsItsBorder) {
   EXPECT_GT(reddish, 0);
 }
 
+TEST_F(ButtonPaint, OddSizesAndValuesPaintInsideTheButton) {
+  look.Caption = "A caption && more";
+  look.Picture = std::make_shared<Picture>(PictureType::Icon, PixelBuffer(32, 32, 0x80FF0000));
+  look.OffsetLeft = 30000;
+  look.DropDownButton = true;
+  for (int w : {1, 2, 5, 13, 40}) {
+    for (int h : {1, 3, 13}) {
+      for (int d : {-20, 0, 7, 60}) {
+        for (uint8_t stat : {kButtonUp, kButtonPressed, kButtonDropDownPressed}) {
+          for (ButtonStyle style : {WindowsXP, Office2007}) {
+            look.DropDownWidth = static_cast<int16_t>(d);
+            look.Style = style;
+            look.BinaryImage = style == Office2007 && w > 10;
+            state = ButtonState{stat, true, true, false, w, h};
+            buf.Resize(w + 2, h + 2, 0xFF123456);
+            Surface s(buf);
+            s.SetOrigin(Point{1, 1});
+            PaintButton(s, look, state, LayoutButton(look, w, h));
+            for (int y = 0; y < h + 2; ++y)
+              for (int x = 0; x < w + 2; ++x)
+                if (x == 0 || y == 0 || x == w + 1 || y == h + 1)
+                  ASSERT_EQ(buf.At(x, y), 0xFF123456u) << w << "x" << h << " d " << d << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 // ---- Drop-down part --------------------------------------------------------------------------
 
 TEST_F(ButtonPaint, DropDownPartPressed) {
