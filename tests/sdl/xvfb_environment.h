@@ -1,0 +1,22 @@
+// A private X server for the whole test binary: Xvfb on the first free display from :90 on,
+// started before the first test and stopped after the last. DISPLAY points at it meanwhile.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace corvana::testing {
+
+class XvfbEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  static const std::string& Display();
+
+ private:
+  pid_t server_ = -1;
+};
+
+}  // namespace corvana::testing
