@@ -25,6 +25,7 @@ struct XProbe::Api {
   decltype(&::XKeysymToKeycode) keysym_to_keycode = nullptr;
   decltype(&::XQueryPointer) query_pointer = nullptr;
   decltype(&::XMoveWindow) move_window = nullptr;
+  decltype(&::XResizeWindow) resize_window = nullptr;
   decltype(&::XInternAtom) intern_atom = nullptr;
   decltype(&::XSendEvent) send_event = nullptr;
   decltype(&::XGetInputFocus) get_input_focus = nullptr;
@@ -65,6 +66,7 @@ XProbe::XProbe() : api_(std::make_unique<Api>()) {
             Resolve(a.x11, "XStringToKeysym", a.string_to_keysym) &&
             Resolve(a.x11, "XKeysymToKeycode", a.keysym_to_keycode) &&
             Resolve(a.x11, "XQueryPointer", a.query_pointer) && Resolve(a.x11, "XMoveWindow", a.move_window) &&
+            Resolve(a.x11, "XResizeWindow", a.resize_window) &&
             Resolve(a.x11, "XInternAtom", a.intern_atom) && Resolve(a.x11, "XSendEvent", a.send_event) &&
             Resolve(a.x11, "XGetInputFocus", a.get_input_focus) &&
             Resolve(a.x11, "XGetWindowProperty", a.get_window_property) && Resolve(a.x11, "XFree", a.free) &&
@@ -145,6 +147,11 @@ Point XProbe::Pointer() {
 
 void XProbe::MoveWindow(uint64_t window, Point screen) {
   api_->move_window(api_->display, ::Window(window), screen.x, screen.y);
+  Sync();
+}
+
+void XProbe::ResizeWindow(uint64_t window, int width, int height) {
+  api_->resize_window(api_->display, ::Window(window), unsigned(width), unsigned(height));
   Sync();
 }
 

@@ -35,6 +35,7 @@ class XProbe {
   Point Pointer();
   // What the window manager would do.
   void MoveWindow(uint64_t window, Point screen);
+  void ResizeWindow(uint64_t window, int width, int height);
   void RequestClose(uint64_t window);
   uint64_t FocusWindow();
   std::optional<uint32_t> CardinalProperty(uint64_t window, const std::string& name);
