@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 
+#include <chrono>
+
 namespace corvana::testing {
 
 // The XTEST calls, declared here because their header ships only with the development package.
@@ -31,6 +33,11 @@ struct XProbe::Api {
   decltype(&::XGetInputFocus) get_input_focus = nullptr;
   decltype(&::XGetWindowProperty) get_window_property = nullptr;
   decltype(&::XFree) free = nullptr;
+  decltype(&::XCreateSimpleWindow) create_simple_window = nullptr;
+  decltype(&::XMapWindow) map_window = nullptr;
+  decltype(&::XGetWindowAttributes) get_window_attributes = nullptr;
+  decltype(&::XDestroyWindow) destroy_window = nullptr;
+  decltype(&::XQueryTree) query_tree = nullptr;
   FakeMotionFn fake_motion = nullptr;
   FakeButtonFn fake_button = nullptr;
   FakeKeyFn fake_key = nullptr;
@@ -70,6 +77,10 @@ XProbe::XProbe() : api_(std::make_unique<Api>()) {
             Resolve(a.x11, "XInternAtom", a.intern_atom) && Resolve(a.x11, "XSendEvent", a.send_event) &&
             Resolve(a.x11, "XGetInputFocus", a.get_input_focus) &&
             Resolve(a.x11, "XGetWindowProperty", a.get_window_property) && Resolve(a.x11, "XFree", a.free) &&
+            Resolve(a.x11, "XCreateSimpleWindow", a.create_simple_window) &&
+            Resolve(a.x11, "XMapWindow", a.map_window) &&
+            Resolve(a.x11, "XGetWindowAttributes", a.get_window_attributes) &&
+            Resolve(a.x11, "XDestroyWindow", a.destroy_window) && Resolve(a.x11, "XQueryTree", a.query_tree) &&
             Resolve(a.xtst, "XTestFakeMotionEvent", a.fake_motion) &&
             Resolve(a.xtst, "XTestFakeButtonEvent", a.fake_button) &&
             Resolve(a.xtst, "XTestFakeKeyEvent", a.fake_key) &&
@@ -180,13 +191,33 @@ std::optional<uint32_t> XProbe::CardinalProperty(uint64_t window, const std::str
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (api_->get_window_property(api_->display, ::Window(window), property, 0, 1, False, XA_CARDINAL, &type,
+  ::Window target = window != 0 ? ::Window(window) : api_->Root();
+  if (api_->get_window_property(api_->display, target, property, 0, 1, False, AnyPropertyType, &type,
                                 &format, &count, &after, &data) != Success)
     return std::nullopt;
   std::optional<uint32_t> value;
   if (data != nullptr && count == 1 && format == 32) value = uint32_t(*reinterpret_cast<unsigned long*>(data));
   if (data != nullptr) api_->free(data);
   return value;
+}
+
+bool XProbe::MappedByWindowManager(int wait_ms) {
+  ::Window window = api_->create_simple_window(api_->display, api_->Root(), 0, 0, 10, 10, 0, 0, 0);
+  api_->map_window(api_->display, window);
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  bool managed = false;
+  while (!managed && std::chrono::steady_clock::now() < give_up) {
+    XWindowAttributes attributes{};
+    api_->get_window_attributes(api_->display, window, &attributes);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    api_->query_tree(api_->display, window, &root, &parent, &children, &count);
+    if (children != nullptr) api_->free(children);
+    managed = attributes.map_state == IsViewable && parent != root;
+  }
+  api_->destroy_window(api_->display, window);
+  Sync();
+  return managed;
 }
 
 void XProbe::Sync() { api_->sync(api_->display, False); }

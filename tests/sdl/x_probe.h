@@ -38,7 +38,11 @@ class XProbe {
   void ResizeWindow(uint64_t window, int width, int height);
   void RequestClose(uint64_t window);
   uint64_t FocusWindow();
+  // A 32-bit property of a window (0: the root window), of any type.
   std::optional<uint32_t> CardinalProperty(uint64_t window, const std::string& name);
+  // Maps a window of its own and tells whether a window manager framed it and got it onto the
+  // screen within `wait_ms` (a manager that is still starting may lose the request).
+  bool MappedByWindowManager(int wait_ms);
   void Sync();
 
  private:

@@ -21,15 +21,6 @@ namespace {
 
 std::string g_display;
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 bool Accepts(const std::string& socket_path) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   if (fd < 0) return false;
@@ -41,33 +32,51 @@ bool Accepts(const std::string& socket_path) {
   return ok;
 }
 
-pid_t Launch(int number, const std::string& log) {
+}  // namespace
+
+bool ProgramInstalled(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& log) {
   pid_t pid = fork();
   if (pid != 0) return pid;
-  // The server dies with the test binary, also when a test crashes.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (out >= 0) {
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
   }
-  std::string display = ":" + std::to_string(number);
-  // -noreset: by default the server resets whenever its last client leaves, and refuses
-  // connections meanwhile, which is between every two tests.
-  execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset", nullptr);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
   _exit(127);
 }
 
-}  // namespace
+void StopProgram(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
 
 const std::string& XvfbEnvironment::Display() { return g_display; }
 
 void XvfbEnvironment::SetUp() {
-  if (!OnPath("Xvfb")) GTEST_FAIL() << "Xvfb is not installed; the SDL tests need it (Debian package xvfb)";
+  if (!ProgramInstalled("Xvfb")) GTEST_FAIL() << "Xvfb is not installed; the SDL tests need it (Debian package xvfb)";
   std::string log = (std::filesystem::temp_directory_path() / ("corvana-xvfb-" + std::to_string(getpid()) + ".log"));
   for (int number = 90; number < 190; ++number) {
     if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-    pid_t pid = Launch(number, log);
+    // -noreset: by default the server resets whenever its last client leaves, and refuses
+    // connections meanwhile, which is between every two tests.
+    pid_t pid = StartProgram({"Xvfb", ":" + std::to_string(number), "-screen", "0", "1024x768x24", "-nolisten",
+                              "tcp", "-noreset"},
+                             log);
     if (pid < 0) GTEST_FAIL() << "cannot start Xvfb";
     std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -100,9 +109,7 @@ void XvfbEnvironment::SetUp() {
 }
 
 void XvfbEnvironment::TearDown() {
-  if (server_ <= 0) return;
-  kill(server_, SIGTERM);
-  waitpid(server_, nullptr, 0);
+  StopProgram(server_);
   server_ = -1;
 }
 

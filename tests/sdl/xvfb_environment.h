@@ -6,8 +6,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace corvana::testing {
+
+bool ProgramInstalled(const std::string& program);
+// Starts a program with its output going to `log`; it is killed when the test binary dies.
+pid_t StartProgram(const std::vector<std::string>& argv, const std::string& log);
+// Ends a program started above and reaps it.
+void StopProgram(pid_t pid);
 
 class XvfbEnvironment : public ::testing::Environment {
  public:

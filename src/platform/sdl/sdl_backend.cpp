@@ -524,6 +524,11 @@ void SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vecto
       applied_stacking.clear();  // the desktop may have raised it
       out.kind = NativeEventKind::Activated;
       break;
+    case SDL_WINDOWEVENT_TAKE_FOCUS:
+      // The window manager offers the focus (a click on the window, a task-bar switch) and leaves
+      // taking it to the window; the Activated event follows when it arrives.
+      if (n->activatable) SDL_SetWindowInputFocus(n->window);
+      return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       out.kind = NativeEventKind::Deactivated;
       break;
