@@ -89,6 +89,27 @@ class SdlDesktop : public ::testing::Test {
     return {NativeEventKind::Quit, 0};
   }
 
+  // Shows a form and makes it active, then shows a non-activatable pop-up owned by it and clicks
+  // the pop-up; afterwards the events hold only what followed the form's activation.
+  struct FormAndPopup {
+    NativeWindowId form = 0;
+    NativeWindowId popup = 0;
+  };
+  FormAndPopup ClickPopupOfActiveForm() {
+    FormAndPopup ids;
+    ids.form = MakeWindow(Rect::FromSize(50, 50, 200, 150));
+    backend->ActivateNativeWindow(ids.form);
+    EXPECT_TRUE(PumpUntil([&] { return LastFocusChange() == std::pair{NativeEventKind::Activated, ids.form}; }));
+    events.clear();
+    ids.popup = MakeWindow(Rect::FromSize(80, 220, 100, 60), WindowKind::Popup, false, ids.form);
+    backend->Present(ids.popup, PixelBuffer(100, 60, 0xFF00FF00u));
+    EXPECT_TRUE(PumpUntil([&] { return probe.Capture(Rect::FromSize(90, 230, 1, 1)).At(0, 0) == 0xFF00FF00u; }));
+    probe.Click(Point{100, 240});
+    EXPECT_TRUE(PumpUntilEvent(NativeEventKind::MouseUp));
+    backend->Wait({}, 100, events);  // time for a focus change, should one wrongly follow
+    return ids;
+  }
+
   XProbe probe;
   std::unique_ptr<SdlBackend> backend;
   std::vector<NativeEvent> events;

@@ -103,18 +103,11 @@ TEST_F(SdlUnderWindowManager, ClickingAnInactiveFormActivatesIt) {
 }
 
 TEST_F(SdlUnderWindowManager, NonActivatablePopupLeavesTheFocusWithItsOwner) {
-  NativeWindowId form = MakeWindow(Rect::FromSize(100, 100, 200, 150));
-  backend->ActivateNativeWindow(form);
-  ASSERT_TRUE(PumpUntil([&] { return LastFocusChange() == std::pair{NativeEventKind::Activated, form}; }));
-  events.clear();
-  NativeWindowId popup = MakeWindow(Rect::FromSize(120, 260, 100, 60), WindowKind::Popup, false, form);
-  backend->Present(popup, PixelBuffer(100, 60, 0xFF00FF00u));
-  ASSERT_TRUE(PumpUntil([&] { return probe.Capture(Rect::FromSize(130, 270, 1, 1)).At(0, 0) == 0xFF00FF00u; }));
-  probe.Click(Point{140, 280});
-  ASSERT_TRUE(PumpUntilEvent(NativeEventKind::MouseUp));
-  backend->Wait({}, 100, events);
+  auto [form, popup] = ClickPopupOfActiveForm();
+  EXPECT_EQ(probe.FocusWindow(), backend->NativeHandle(form));
   EXPECT_EQ(LastFocusChange().first, NativeEventKind::Quit) << "no focus change at all";
-  EXPECT_EQ(Of(NativeEventKind::MouseDown).at(0).window, popup);
+  ASSERT_FALSE(Of(NativeEventKind::MouseDown).empty());
+  EXPECT_EQ(Of(NativeEventKind::MouseDown)[0].window, popup);
 }
 
 }  // namespace

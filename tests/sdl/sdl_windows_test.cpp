@@ -70,22 +70,12 @@ TEST_F(SdlDesktop, ActivationGivesTheWindowTheKeyboardFocus) {
 }
 
 TEST_F(SdlDesktop, NonActivatablePopupLeavesTheFocusWithItsOwner) {
-  NativeWindowId form = MakeWindow(Rect::FromSize(50, 50, 200, 150));
-  backend->ActivateNativeWindow(form);
-  ASSERT_TRUE(PumpUntil([&] { return LastFocusChange() == std::pair{NativeEventKind::Activated, form}; }));
-  events.clear();
-
-  NativeWindowId popup = MakeWindow(Rect::FromSize(80, 120, 100, 100), WindowKind::Popup, false, form);
-  backend->Present(popup, PixelBuffer(100, 100, 0xFF00FF00u));
-  ASSERT_TRUE(PumpUntil([&] { return probe.Capture(Rect::FromSize(90, 130, 1, 1)).At(0, 0) == 0xFF00FF00u; }));
-  probe.Click(Point{100, 150});
-  ASSERT_TRUE(PumpUntilEvent(NativeEventKind::MouseUp));
-
+  auto [form, popup] = ClickPopupOfActiveForm();
   EXPECT_EQ(probe.FocusWindow(), backend->NativeHandle(form));
-  EXPECT_TRUE(Of(NativeEventKind::Deactivated).empty());
-  EXPECT_TRUE(Of(NativeEventKind::Activated).empty());
+  EXPECT_EQ(LastFocusChange().first, NativeEventKind::Quit) << "no focus change at all";
   ASSERT_EQ(Of(NativeEventKind::MouseDown).size(), 1u);
   EXPECT_EQ(Of(NativeEventKind::MouseDown)[0].window, popup);
+  EXPECT_EQ(Of(NativeEventKind::MouseDown)[0].position, (Point{20, 20}));
 }
 
 TEST_F(SdlDesktop, ProgrammaticBoundsAreNotEchoedBack) {
