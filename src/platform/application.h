@@ -33,7 +33,15 @@
 // the cursor (clipped by its ancestors and regions). If that window or an ancestor is disabled the
 // input is dropped: a disabled window neither receives input nor passes it to what lies beneath.
 // Pressing a button activates the target's top-level window. Key messages go to the focused window
-// of the active window, or to the active window itself when nothing has the focus.
+// of the active window, or to the active window itself when nothing has the focus; with Alt held
+// they are the WM_SYS* forms. A WM_KEYDOWN of Enter, Escape, Tab, Backspace or Ctrl+letter is
+// followed by the posted WM_CHAR of its control character (13, 27, 9, 8, 1-26).
+//
+// Focus. Hiding, disabling or destroying the focused window (or an ancestor) takes the focus away
+// with WM_KILLFOCUS (wParam 0) and leaves nothing focused in that tree. Moving the focus sends
+// WM_KILLFOCUS to the old window before WM_SETFOCUS to the new one; switching the active window
+// sends WM_ACTIVATE(WA_INACTIVE) to the old, WM_KILLFOCUS to its focus, WM_ACTIVATE(WA_ACTIVE) to
+// the new and WM_SETFOCUS to the focus it remembered.
 #pragma once
 
 #include <cstdint>

@@ -15,6 +15,10 @@
 //    itself, it appends translated events to `events` for the Application to route.
 //  - Native events carry virtual-key codes (platform/keys.h), the modifier mask below and mouse
 //    positions either in a native window's client coordinates or in screen coordinates.
+//    Modifier keys arrive as KeyDown/KeyUp of VK_SHIFT, VK_CONTROL and VK_MENU (not the left/right
+//    codes); `modifiers` on every input event is authoritative for what is held.
+//  - Char events carry typed text only. The Application itself adds the characters of Enter, Escape,
+//    Tab, Backspace and Ctrl+letter after their KeyDown, so a backend must not report those as Char.
 //  - Present() receives the complete composed image of a top-level window; pixels outside the
 //    window's region have alpha 0, everything else alpha 0xFF. A backend that cannot shape its
 //    windows may ignore alpha.

@@ -122,7 +122,15 @@ void Window::Create(const WindowOptions& options) {
     parent_->children_.push_back(this);
   } else {
     owner_ = options.owner;
-    app_->RootCreated(*this, options);
+    try {
+      app_->RootCreated(*this, options);
+    } catch (...) {
+      // The backend could not make the native window: the half-made window leaves no trace.
+      alive_ = false;
+      life_->window = nullptr;
+      app_->Forget(*this);
+      throw;
+    }
   }
   Invalidate();
   MarkDirty();
@@ -284,18 +292,21 @@ void Window::Visible(bool visible) {
   if (!alive_ || visible == visible_) return;
   std::shared_ptr<detail::WindowLife> life = life_;
   visible_ = visible;
-  if (!visible) {
-    app_->DropFocusWithin(*this);
-    if (life->window != this) return;
-    if (Window* capture = app_->CaptureWindow(); capture == this || (capture && IsAncestorOf(*capture)))
-      app_->ReleaseCapture();
-    if (life->window != this) return;
-  }
+  if (!visible && !GiveUpInput()) return;
   if (native_ != 0) app_->GetBackend().SetNativeVisible(native_, visible);
   MarkDirty();
   Send(WM_SHOWWINDOW, visible ? 1 : 0);
   if (life->window != this) return;
   if (parent_ == nullptr) app_->RootShown(*this, visible);
+}
+
+bool Window::GiveUpInput() {
+  std::shared_ptr<detail::WindowLife> life = life_;
+  app_->DropFocusWithin(*this);
+  if (life->window != this) return false;
+  if (Window* capture = app_->CaptureWindow(); capture == this || (capture && IsAncestorOf(*capture)))
+    app_->ReleaseCapture();
+  return life->window == this;
 }
 
 bool Window::IsShowing() const {
@@ -309,13 +320,7 @@ void Window::Enabled(bool enabled) {
   if (!alive_ || enabled == enabled_) return;
   std::shared_ptr<detail::WindowLife> life = life_;
   enabled_ = enabled;
-  if (!enabled) {
-    app_->DropFocusWithin(*this);
-    if (life->window != this) return;
-    if (Window* capture = app_->CaptureWindow(); capture == this || (capture && IsAncestorOf(*capture)))
-      app_->ReleaseCapture();
-    if (life->window != this) return;
-  }
+  if (!enabled && !GiveUpInput()) return;
   Send(WM_ENABLE, enabled ? 1 : 0);
 }
 

@@ -233,6 +233,9 @@ class Window {
   void Create(const WindowOptions& options);
   void Unlink();
   void Finalize();
+  // A hidden or disabled window gives up the focus and the capture held in its tree (the messages
+  // announcing it are sent); false when a handler destroyed the window meanwhile.
+  bool GiveUpInput();
   intptr_t DispatchFrom(size_t below, Message& msg);
   intptr_t CallHandler(Message& msg);
   void CompactHooks();
@@ -267,5 +270,13 @@ class Window {
   std::shared_ptr<MessageHandler> handler_;
   std::vector<std::shared_ptr<detail::HookEntry>> hooks_;
 };
+
+// Free forms of the two ways to deliver a message.
+inline intptr_t Send(Window& window, uint32_t number, intptr_t wParam = 0, intptr_t lParam = 0) {
+  return window.Send(number, wParam, lParam);
+}
+inline bool Post(Window& window, uint32_t number, intptr_t wParam = 0, intptr_t lParam = 0) {
+  return window.Post(number, wParam, lParam);
+}
 
 }  // namespace corvana

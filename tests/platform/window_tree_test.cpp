@@ -308,3 +308,21 @@ TEST_F(HeadlessTest, OwnedPopupsStayAboveAndDieWithTheirOwner) {
   EXPECT_FALSE(popup->IsAlive());
   EXPECT_EQ(app.ActiveWindow(), other.get());
 }
+
+namespace {
+// A desktop that cannot open windows.
+class FailingBackend : public HeadlessBackend {
+ public:
+  NativeWindowId CreateNativeWindow(const NativeWindowSpec&) override {
+    throw Error(kErrInvalidCall, "no display", "FailingBackend");
+  }
+};
+}  // namespace
+
+TEST(WindowCreation, AFailedNativeWindowLeavesNoTrace) {
+  Application app(std::make_unique<FailingBackend>());
+  EXPECT_THROW(Window(app, WindowOptions{.kind = WindowKind::TopLevel, .bounds = {0, 0, 10, 10}}), Error);
+  EXPECT_TRUE(app.TopLevelWindows().empty());
+  EXPECT_EQ(app.FromHandle(1), nullptr);
+  app.DoEvents();
+}

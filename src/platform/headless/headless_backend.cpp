@@ -87,7 +87,7 @@ void HeadlessBackend::Inject(NativeEvent event) {
   app_->DoEvents();
 }
 
-NativeEvent HeadlessBackend::MouseEvent(NativeEventKind kind) const {
+NativeEvent HeadlessBackend::InputEvent(NativeEventKind kind) const {
   NativeEvent e;
   e.kind = kind;
   e.position = cursor_;
@@ -97,19 +97,19 @@ NativeEvent HeadlessBackend::MouseEvent(NativeEventKind kind) const {
 
 void HeadlessBackend::MouseMove(Point screen) {
   cursor_ = screen;
-  Inject(MouseEvent(NativeEventKind::MouseMove));
+  Inject(InputEvent(NativeEventKind::MouseMove));
 }
 
 void HeadlessBackend::MouseMove(const Window& window, Point client) { MouseMove(window.ClientToScreen(client)); }
 
 void HeadlessBackend::MouseDown(MouseButton button) {
-  NativeEvent e = MouseEvent(NativeEventKind::MouseDown);
+  NativeEvent e = InputEvent(NativeEventKind::MouseDown);
   e.button = button;
   Inject(e);
 }
 
 void HeadlessBackend::MouseUp(MouseButton button) {
-  NativeEvent e = MouseEvent(NativeEventKind::MouseUp);
+  NativeEvent e = InputEvent(NativeEventKind::MouseUp);
   e.button = button;
   Inject(e);
 }
@@ -125,7 +125,7 @@ void HeadlessBackend::Click(const Window& window, Point client, MouseButton butt
 }
 
 void HeadlessBackend::MouseWheel(int delta) {
-  NativeEvent e = MouseEvent(NativeEventKind::MouseWheel);
+  NativeEvent e = InputEvent(NativeEventKind::MouseWheel);
   e.wheel_delta = delta;
   Inject(e);
 }
@@ -135,19 +135,15 @@ void HeadlessBackend::KeyDown(int virtual_key) {
   if (virtual_key == VK_CAPITAL) locks_.caps = !locks_.caps;
   if (virtual_key == VK_NUMLOCK) locks_.num = !locks_.num;
   if (virtual_key == VK_SCROLL) locks_.scroll = !locks_.scroll;
-  NativeEvent e;
-  e.kind = NativeEventKind::KeyDown;
+  NativeEvent e = InputEvent(NativeEventKind::KeyDown);
   e.key = virtual_key;
-  e.modifiers = modifiers_;
   Inject(e);
 }
 
 void HeadlessBackend::KeyUp(int virtual_key) {
   modifiers_ &= ~ModifierOf(virtual_key);
-  NativeEvent e;
-  e.kind = NativeEventKind::KeyUp;
+  NativeEvent e = InputEvent(NativeEventKind::KeyUp);
   e.key = virtual_key;
-  e.modifiers = modifiers_;
   Inject(e);
 }
 
@@ -157,10 +153,8 @@ void HeadlessBackend::PressKey(int virtual_key) {
 }
 
 void HeadlessBackend::Char(char32_t code_point) {
-  NativeEvent e;
-  e.kind = NativeEventKind::Char;
+  NativeEvent e = InputEvent(NativeEventKind::Char);
   e.character = code_point;
-  e.modifiers = modifiers_;
   Inject(e);
 }
 

@@ -94,7 +94,8 @@ class HeadlessBackend : public Backend {
 
  private:
   void Inject(NativeEvent event);
-  NativeEvent MouseEvent(NativeEventKind kind) const;
+  // An input event at the cursor with the modifiers held now.
+  NativeEvent InputEvent(NativeEventKind kind) const;
 
   Application* app_ = nullptr;
   Rect screen_;
