@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ccache git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev xvfb xauth openbox
+  libsdl2-dev libxtst6 xvfb xauth openbox
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libpng-dev libjpeg-dev
   libssl-dev
