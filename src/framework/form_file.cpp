@@ -547,7 +547,12 @@ Json WritePlainVariant(const Variant& v, const std::string& place) {
       return CLngLng(v);
     case vbSingle:
     case vbDouble: {
-      double d = CDbl(v);
+      double d = std::numeric_limits<double>::quiet_NaN();
+      try {
+        d = CDbl(v);
+      } catch (const Error&) {
+        // An infinite Double does not convert; it is refused below with the other non-finite values.
+      }
       if (!std::isfinite(d)) Fail(place, "a number that is not finite has no form in a form file");
       return d;
     }

@@ -2,7 +2,7 @@
 //
 // TestButton: a push control with a caption, colours (one pair with a read default taken from the
 // value just read, one with a read default unlike its write default), a font, a picture, a byte
-// array, sounds and a stored flag without a property. Paint fills the client area with the face
+// array, sounds and a stored flag without a property; keys outside its table are kept. Paint fills the client area with the face
 // colour of its state and writes "paint <curStat>" into the journal, which the fixture's event
 // recorder shares, so tests see paints and events in one order.
 // TestEdit: takes characters and no part in default buttons. TestFrame: a container whose access
@@ -153,6 +153,7 @@ class TestButton : public PushControl {
   mutable std::vector<std::string> journal;
   mutable std::vector<PaintSeen> paints;
   bool throw_in_paint = false;
+  PropertyBag extra;
 
   using Control::HasFocus;
 
@@ -172,6 +173,15 @@ class TestButton : public PushControl {
     OLE_COLOR face = is_hovering_ ? back_over_ : back_color_;
     if (curStat == 2) face = RGB(0, 0, 128);
     surface.FillRect(Rect{0, 0, surface.Width(), surface.Height()}, face);
+  }
+  // Keys the table does not know are kept and written back, as controls that persist lists do.
+  void OnReadProperties(const PropertyBag& bag) override {
+    extra.Clear();
+    for (const PropertyEntry& e : bag)
+      if (Class().FindByKey(e.key) == nullptr) std::visit([&](const auto& v) { extra.WriteProperty(e.key, v); }, e.value);
+  }
+  void OnWriteProperties(PropertyBag& bag) const override {
+    for (const PropertyEntry& e : extra) std::visit([&](const auto& v) { bag.WriteProperty(e.key, v); }, e.value);
   }
   void OnClick() override { Raise(on.Click); }
   void OnMouseOver() override { Raise(on.MouseOver); }
