@@ -1,3 +1,4 @@
+// Control types by name. Entries are few (one per control class), so lookups are a scan.
 #include "framework/control_registry.h"
 
 #include "platform/error.h"

@@ -1,3 +1,5 @@
+// The form host: its window, the records of its controls (control, extender), tab order and the
+// dialog-key routing every key of a control passes through first.
 #include "framework/form.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The push behaviour's handlers, one per row group of the state table in push_control.h.
 #include "framework/push_control.h"
 
 #include "platform/keys.h"
