@@ -22,14 +22,6 @@ const ControlHost& NoHost() {
   return host;
 }
 
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 6) return 2;
-  if ((lead >> 4) == 14) return 3;
-  if ((lead >> 3) == 30) return 4;
-  return 1;
-}
-
 std::string DescribeError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -172,8 +164,9 @@ std::string AccessKeyOf(std::string_view caption) {
     if (caption[next + 1] == '&') return {};
     at = next + 1;
   }
-  size_t length = std::min(Utf8Length(static_cast<unsigned char>(caption[at])), caption.size() - at);
-  return LCase(caption.substr(at, length));
+  size_t end = at;
+  DecodeUtf8(caption, end);
+  return LCase(caption.substr(at, end - at));
 }
 
 Region CutCornerRegion(int width, int height, CornerCut cut) {

@@ -10,42 +10,16 @@
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/keys.h"
+#include "render/font.h"
 #include "render/surface.h"
 
 namespace corvana {
 
 namespace {
 
-bool IsIdentifier(std::string_view name) {
-  if (name.empty() || name.size() > 40) return false;
-  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
 bool IsAccessKeyVirtualKey(int vk) { return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'); }
 
 char32_t FoldAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-std::string Utf8Of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 bool IsUsable(const Control* control) {
   const Window* w = control ? control->GetWindow() : nullptr;
@@ -53,6 +27,13 @@ bool IsUsable(const Control* control) {
 }
 
 }  // namespace
+
+bool IsControlName(std::string_view name) {
+  if (name.empty() || name.size() > 40) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
 
 int TwipsToPixels(int twips) { return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15); }
 
@@ -271,7 +252,7 @@ Control& Form::Add(std::string_view typeName, std::string name, const Placement&
 Control& Form::Insert(std::unique_ptr<Control> control, std::string name, const Placement& placement,
                       const PropertyBag* bag) {
   if (!control) throw Error(91, "Object variable or With block variable not set", name_);
-  if (!IsIdentifier(name)) throw Error(380, "Invalid property value: \"" + name + "\" is not a control name", name_);
+  if (!IsControlName(name)) throw Error(380, "Invalid property value: \"" + name + "\" is not a control name", name_);
   if (Controls(name) != nullptr) throw Error(727, "There is already a control with the name \"" + name + "\"", name_);
   Control* container = placement.Container;
   if (container != nullptr && (Find(*container) == nullptr || !container->Class().Traits().is_container))
@@ -506,7 +487,9 @@ bool Form::DialogKey(Control* control, Message& msg) {
     // Access keys outside the letters and digits arrive only as characters.
     char32_t c = msg.Character();
     if (c < 0x80) return false;
-    return RouteAccessKey(LCase(Utf8Of(c)), c <= 0x7FFF ? static_cast<int16_t>(c) : int16_t('?'));
+    std::string key;
+    AppendUtf8(key, c);
+    return RouteAccessKey(LCase(key), c <= 0x7FFF ? static_cast<int16_t>(c) : int16_t('?'));
   }
   if (msg.number != WM_KEYDOWN && msg.number != WM_SYSKEYDOWN) return false;
 

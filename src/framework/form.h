@@ -55,6 +55,9 @@ class Application;
 class ControlRegistry;
 class Form;
 
+// A control or form name: a letter, then letters, digits and underscores, at most 40 in all.
+bool IsControlName(std::string_view name);
+
 // Twips (15 per pixel) to pixels, rounded to the nearest pixel; and back.
 int TwipsToPixels(int twips);
 constexpr int PixelsToTwips(int pixels) { return pixels * 15; }

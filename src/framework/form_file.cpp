@@ -373,11 +373,6 @@ PropertyValue ReadTypedValue(const Json& j, const std::string& place, PropertyTy
   Fail(place, "unsupported property type");
 }
 
-bool IsName(std::string_view name) {
-  if (name.empty() || name.size() > 40 || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
 
 ControlData ReadControl(const Json& j, const std::string& place, const ControlRegistry& registry,
                         const std::vector<ControlData>& earlier) {
@@ -392,7 +387,7 @@ ControlData ReadControl(const Json& j, const std::string& place, const ControlRe
   c.type = cls->Name();
   if (!j.contains("name")) Fail(Member(place, "name"), "missing");
   c.name = ReadString(j.at("name"), Member(place, "name"));
-  if (!IsName(c.name)) Fail(Member(place, "name"), "\"" + c.name + "\" is not a control name");
+  if (!IsControlName(c.name)) Fail(Member(place, "name"), "\"" + c.name + "\" is not a control name");
   for (const ControlData& e : earlier)
     if (StrComp(e.name, c.name, vbTextCompare) == 0)
       Fail(Member(place, "name"), "a control named \"" + c.name + "\" already exists");
@@ -461,7 +456,7 @@ FormData Parse(std::string_view text, const ControlRegistry& registry) {
   FormOptions& o = form.options;
   if (root.contains("name")) {
     o.Name = ReadString(root.at("name"), "name");
-    if (!IsName(o.Name)) Fail("name", "\"" + o.Name + "\" is not a form name");
+    if (!IsControlName(o.Name)) Fail("name", "\"" + o.Name + "\" is not a form name");
   }
   if (root.contains("caption")) o.Caption = ReadString(root.at("caption"), "caption");
   constexpr int64_t kTwipsLimit = 32767 * 15;

@@ -11,6 +11,7 @@
 #include "platform/application.h"
 #include "platform/error.h"
 #include "platform/keys.h"
+#include "render/font.h"
 
 namespace corvana {
 
@@ -49,17 +50,6 @@ int VirtualKeyOfCharacter(char32_t c) {
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return int(c);
   if (c == ' ') return VK_SPACE;
   return 0;
-}
-
-// Decodes one UTF-8 code point at `i`, advancing it; malformed bytes count as themselves.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-  unsigned char b = static_cast<unsigned char>(s[i]);
-  int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : 0;
-  if (i + extra >= s.size()) extra = 0;  // a cut-off sequence: its first byte counts as itself
-  char32_t c = extra == 0 ? b : char32_t(b & (0x3F >> extra));
-  for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += 1 + extra;
-  return c;
 }
 
 class Parser {
@@ -101,7 +91,7 @@ class Parser {
       } else if (c == '}' || c == '[' || c == ']') {
         SyntaxError(keys_, i_, std::string("\"") + c + "\" outside braces");
       } else {
-        char32_t cp = NextCodePoint(keys_, i_);
+        char32_t cp = DecodeUtf8(keys_, i_);
         Emit(KeyStroke{VirtualKeyOfCharacter(cp), cp, held | pending}, 1);
       }
       pending = 0;
@@ -130,7 +120,7 @@ class Parser {
     }
     if (name.empty()) SyntaxError(keys_, open, "an empty key name");
     size_t pos = 0;
-    char32_t first = NextCodePoint(name, pos);
+    char32_t first = DecodeUtf8(name, pos);
     if (pos == name.size()) {
       Emit(KeyStroke{VirtualKeyOfCharacter(first), first, modifiers}, count);
       return;
