@@ -612,6 +612,10 @@ void Control::DispatchMouse(Message& msg) {
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
       int16_t button = ButtonOfMessage(msg.number);
+      Liveness::Guard self = liveness_.Watch();
+      // A press takes the focus first, so GotFocus comes before MouseDown.
+      if (Class().Traits().can_get_focus && !window_->HasFocus()) window_->SetFocus();
+      if (!self || !IsAttached()) return;
       window_->SetCapture();
       if (button == vbLeftButton) click_armed_ = true;
       HandleMouseDown(button, shift, x, y);

@@ -28,7 +28,8 @@
 //
 // Input. The window's messages become the host's events with the host's parameters: Button (1
 // left, 2 right, 4 middle), Shift (1 Shift, 2 Ctrl, 4 Alt), X and Y in the host's scale units.
-// The base captures the mouse on every press and releases it when the last button goes up, and
+// A press gives the focus to a control that can take it (before MouseDown is raised). The base
+// captures the mouse on every press and releases it when the last button goes up, and
 // calls HandleClick after a left press and release inside the control's shape. Key messages are
 // first offered to the host (Tab, Enter, Escape, access keys, key preview). The default handlers
 // raise the pass-through event and do nothing else; controls override the handlers and call the

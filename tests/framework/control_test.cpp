@@ -319,6 +319,16 @@ TEST_F(ControlTest, FocusRepaintsAndRaisesTheExtenderEvents) {
   EXPECT_EQ(Count("LostFocus"), 1);
 }
 
+TEST_F(ControlTest, APressTakesTheFocusBeforeMouseDown) {
+  TestButton& other = AddButton("Other", 100, 10);
+  other.journal.clear();
+  MoveOnto(other);
+  desktop->MouseDown(MouseButton::Right);
+  EXPECT_TRUE(other.HasFocus());
+  EXPECT_EQ(other.journal, (Strings{"paint 0", "MouseOver", "paint 0", "GotFocus", "MouseDown 2 0 150 150"}));
+  desktop->MouseUp(MouseButton::Right);
+}
+
 TEST_F(ControlTest, PropertyAssignmentsRepaintAndReportTheirKey) {
   Strings changed;
   form->on.PropertyChanged += [&](std::string& name, std::string& key) { changed.push_back(name + " " + key); };

@@ -299,6 +299,29 @@ TEST_F(FormTest, AModalFormReturnsWhenClosed) {
   EXPECT_EQ(app.ModalDepth(), 0);
 }
 
+TEST_F(FormTest, AClickHandlerMayDestroyTheWholeForm) {
+  struct Row {
+    const char* name;
+    std::function<void(FormTest&)> act;
+  };
+  const Row rows[] = {
+      {"mouse", [](FormTest& t) { t.desktop->Click(*t.a->GetWindow(), Point{5, 5}); }},
+      {"Enter on the default button", [](FormTest& t) {
+         t.form->ExtenderOf(*t.a).Default(true);
+         t.form->Add<TestEdit>("txtName").SetFocus();
+         t.desktop->PressKey(VK_RETURN);
+       }},
+      {"access key", [](FormTest& t) { t.desktop->PressKey('S'); }},
+  };
+  for (const Row& row : rows) {
+    if (!form) SetUp();
+    a->on.Click += [this] { form.reset(); };
+    EXPECT_NO_THROW(row.act(*this)) << row.name;
+    EXPECT_EQ(form, nullptr) << row.name;
+    app.DoEvents();
+  }
+}
+
 TEST_F(FormTest, AmbientChangesReachTheControls) {
   EXPECT_EQ(a->AmbientDisplayName(), "cmdA");
   form->BackColor(RGB(1, 2, 3));
