@@ -116,6 +116,10 @@ Form::~Form() {
 
 intptr_t Form::OnMessage(Message& msg) {
   try {
+    if (msg.IsKeyMessage()) {  // the form itself has the focus: no control to offer the key to
+      DialogKey(nullptr, msg);
+      return 0;
+    }
     switch (msg.number) {
       case WM_PAINT:
         Paint();
@@ -125,14 +129,6 @@ intptr_t Form::OnMessage(Message& msg) {
         return 0;
       case WM_SIZE:
         on.Resize.Raise();
-        return 0;
-      case WM_KEYDOWN:
-      case WM_KEYUP:
-      case WM_CHAR:
-      case WM_SYSKEYDOWN:
-      case WM_SYSKEYUP:
-      case WM_SYSCHAR:
-        DialogKey(nullptr, msg);
         return 0;
       default:
         return window_->Default(msg);
