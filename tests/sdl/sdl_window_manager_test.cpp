@@ -98,8 +98,10 @@ TEST_F(SdlUnderWindowManager, ClickingAnInactiveFormActivatesIt) {
   backend->ActivateNativeWindow(second);
   ASSERT_TRUE(PumpUntil([&] { return LastFocusChange() == std::pair{NativeEventKind::Activated, second}; }));
   probe.Click(Point{150, 150});
-  EXPECT_TRUE(PumpUntil([&] { return LastFocusChange() == std::pair{NativeEventKind::Activated, first}; }));
-  EXPECT_FALSE(Of(NativeEventKind::MouseDown).empty()) << "the activating click still counts";
+  // Activation and the click may arrive in either order: wait for both.
+  EXPECT_TRUE(PumpUntil([&] {
+    return LastFocusChange() == std::pair{NativeEventKind::Activated, first} && !Of(NativeEventKind::MouseDown).empty();
+  })) << "the activating click still counts";
 }
 
 TEST_F(SdlUnderWindowManager, NonActivatablePopupLeavesTheFocusWithItsOwner) {

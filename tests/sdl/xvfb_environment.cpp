@@ -1,10 +1,9 @@
 #include "sdl/xvfb_environment.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,17 +19,6 @@ namespace corvana::testing {
 namespace {
 
 std::string g_display;
-
-bool Accepts(const std::string& socket_path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  socket_path.copy(addr.sun_path, sizeof(addr.sun_path) - 1);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-  close(fd);
-  return ok;
-}
 
 }  // namespace
 
@@ -70,42 +58,43 @@ const std::string& XvfbEnvironment::Display() { return g_display; }
 void XvfbEnvironment::SetUp() {
   if (!ProgramInstalled("Xvfb")) GTEST_FAIL() << "Xvfb is not installed; the SDL tests need it (Debian package xvfb)";
   std::string log = (std::filesystem::temp_directory_path() / ("corvana-xvfb-" + std::to_string(getpid()) + ".log"));
-  for (int number = 90; number < 190; ++number) {
-    if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-    // -noreset: by default the server resets whenever its last client leaves, and refuses
-    // connections meanwhile, which is between every two tests.
-    pid_t pid = StartProgram({"Xvfb", ":" + std::to_string(number), "-screen", "0", "1024x768x24", "-nolisten",
-                              "tcp", "-noreset"},
-                             log);
-    if (pid < 0) GTEST_FAIL() << "cannot start Xvfb";
-    std::string socket_path = "/tmp/.X11-unix/X" + std::to_string(number);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    bool exited = false;
-    while (std::chrono::steady_clock::now() < give_up) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        exited = true;
-        break;
-      }
-      if (Accepts(socket_path)) {
-        server_ = pid;
-        g_display = ":" + std::to_string(number);
-        setenv("DISPLAY", g_display.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        std::filesystem::remove(log);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!exited) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      std::ifstream text(log);
-      GTEST_FAIL() << "Xvfb did not come up on :" << number << ":\n" << text.rdbuf();
-    }
-    // Another server took this number meanwhile: try the next.
+  // The server picks a free display number itself and writes it to the pipe once it accepts
+  // connections (-displayfd), so test binaries running side by side never share a display.
+  int ready[2];
+  if (pipe(ready) != 0) GTEST_FAIL() << "cannot make a pipe for Xvfb";
+  // -noreset: by default the server resets whenever its last client leaves, and refuses
+  // connections meanwhile, which is between every two tests.
+  pid_t pid = StartProgram({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1024x768x24",
+                            "-nolisten", "tcp", "-noreset"},
+                           log);
+  close(ready[1]);
+  if (pid < 0) {
+    close(ready[0]);
+    GTEST_FAIL() << "cannot start Xvfb";
   }
-  GTEST_FAIL() << "no free X display number between :90 and :189";
+  std::string number;
+  pollfd pfd{ready[0], POLLIN, 0};
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < give_up && number.find('\n') == std::string::npos) {
+    if (poll(&pfd, 1, 100) <= 0) continue;
+    char buffer[32];
+    ssize_t n = read(ready[0], buffer, sizeof buffer);
+    if (n <= 0) break;  // the server exited without a display
+    number.append(buffer, static_cast<size_t>(n));
+  }
+  close(ready[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+  if (number.empty()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::ifstream text(log);
+    GTEST_FAIL() << "Xvfb did not come up:\n" << text.rdbuf();
+  }
+  server_ = pid;
+  g_display = ":" + number;
+  setenv("DISPLAY", g_display.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  std::filesystem::remove(log);
 }
 
 void XvfbEnvironment::TearDown() {
