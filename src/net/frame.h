@@ -73,6 +73,8 @@ class FrameReader {
   // Commit with the count received. The committed bytes form a chunk of their own.
   char* PayloadSpace(size_t n);
   void CommitPayload(size_t n);
+  // Bytes reserved for the current payload (what the announced length could not inflate).
+  size_t PayloadCapacity() const { return payload_.capacity(); }
 
   void Reset();
 
