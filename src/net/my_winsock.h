@@ -353,8 +353,8 @@ class MyWinsock {
   // is gone.
   bool SessionCommand(int32_t index, std::string_view command);
   // Waits for a final reply line ("NNN text") with one of `codes`; a final reply of 400 or more
-  // is a refusal. Reports "Response:  " + the response text. On success the response text keeps
-  // only what followed that reply line.
+  // is a refusal. Reports "Response:  " + the response text. On success the reply (up to its
+  // final line) moves from the response text to last_reply_.
   ReplyStatus AwaitReply(int32_t index, std::initializer_list<int> codes, int timeout_ms);
   Variant RunMailSession(const MailJob& job);
   bool StartTls(int32_t index, const std::string& server, const std::string& greeting);
@@ -377,7 +377,7 @@ class MyWinsock {
   std::vector<int> pending_requests_;  // accepted connections waiting for Accept() in ConnectionRequest
 
   std::string response_;
-  std::string last_reply_;  // the reply line the last successful AwaitReply matched
+  std::string last_reply_;  // the text of the reply the last successful AwaitReply matched, up to its final line
   double total_received_ = 0;
   double total_sent_ = 0;
   std::string version_ = "1.1";

@@ -8,7 +8,7 @@
 //   EHLO user name -> 250 (10 s)
 //   [server offers STARTTLS] STARTTLS -> 220, TLS handshake, EHLO again -> 250
 //   [no TLS and the server is not on the loopback network] stop unless AllowPlainAuth
-//   AUTH Login -> 334 (1 s), user name in Base64 -> 334 (1 s), password in Base64 -> 235 (10 s)
+//   AUTH LOGIN -> 334 (1 s), user name in Base64 -> 334 (1 s), password in Base64 -> 235 (10 s)
 //   MAIL FROM:<sender> -> 250 (30 s); RCPT TO:<each of To, Cc, Bcc> -> 250/251 (30 s)
 //   DATA -> 354 (30 s); the block; 250 (30 s); QUIT without waiting
 //
@@ -125,8 +125,8 @@ MyWinsock::ReplyStatus MyWinsock::AwaitReply(int32_t index, std::initializer_lis
         const int code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
         if (std::find(codes.begin(), codes.end(), code) != codes.end()) {
           status = ReplyStatus::Received;
-          last_reply_.assign(line);
           consumed = end + 1;
+          last_reply_ = response_.substr(0, consumed);
           return true;
         }
         if (code >= 400) {
@@ -275,7 +275,7 @@ Variant MyWinsock::RunMailSession(const MailJob& job) {
   if (job.authenticate) {
     Slot* slot = SlotAt(index);
     bool encrypted = false;
-    if (OffersStartTls(response_)) {
+    if (OffersStartTls(last_reply_)) {
       if (!StartTls(index, job.server, job.greeting)) return Variant(int32_t(0));
       encrypted = true;
     }
@@ -292,7 +292,7 @@ Variant MyWinsock::RunMailSession(const MailJob& job) {
       return Variant(int32_t(0));
     }
     Info("Command :  Sending Login Authentication...");
-    if (!self || !SessionCommand(index, "AUTH Login ")) return timed_out();
+    if (!self || !SessionCommand(index, "AUTH LOGIN")) return timed_out();
     if (!await({334}, 1000, index)) return Variant(int32_t(0));
     if (!SessionCommand(index, Base64Encode(job.user))) return timed_out();
     if (!await({334}, 1000, index)) return Variant(int32_t(0));
