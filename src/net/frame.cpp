@@ -42,7 +42,8 @@ int64_t FrameReader::PayloadMissing() const {
 
 void FrameReader::Reserve(size_t needed) {
   if (payload_.capacity() >= needed) return;
-  size_t grown = std::max({needed, payload_.capacity() * 2, size_t(64) * 1024});
+  constexpr size_t kFloor = size_t(1) << 20;
+  const size_t grown = std::max({needed, payload_.size() * 16, kFloor});
   payload_.reserve(std::min(grown, static_cast<size_t>(total_)));
 }
 

@@ -20,7 +20,9 @@
 // is garbage: the reader reports it as invalid and the socket is closed.
 //
 // Memory. The reader never reserves what a header merely announces: the payload buffer grows with
-// the bytes that actually arrived (at most doubling what it holds), capped at the announced length.
+// the bytes that actually arrived (to at most 16 times what it holds, or 1 MiB), capped at the
+// announced length. Few regrowths keep a large frame from being copied again and again; untouched
+// reserve costs address space only.
 #pragma once
 
 #include <array>
@@ -69,6 +71,7 @@ class FrameReader {
   bool InFrame() const { return header_size_ > 0; }
   // Payload bytes the current frame still misses (0 when no payload is being read).
   int64_t PayloadMissing() const;
+  int64_t PayloadReceived() const { return static_cast<int64_t>(payload_.size()); }
   // Receiving straight into the payload: room for `n` more bytes (n <= PayloadMissing()), then
   // Commit with the count received. The committed bytes form a chunk of their own.
   char* PayloadSpace(size_t n);

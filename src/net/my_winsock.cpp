@@ -36,8 +36,10 @@ namespace corvana {
 
 namespace {
 
-// Chunks read for one readable notification before the loop gets its turn again.
-constexpr int kChunksPerNotification = 64;
+// Receive calls for one readable notification before the loop gets its turn again.
+constexpr int kReadsPerNotification = 8;
+// Connections accepted for one notification of a listening socket.
+constexpr int kAcceptsPerNotification = 64;
 // The shortest time between two yields inside a tight loop.
 constexpr int64_t kYieldIntervalUs = 1000;
 // Payloads up to this size are copied into the send queue; larger ones are held by reference.
@@ -400,7 +402,7 @@ void MyWinsock::AcceptPending(Slot& slot) {
   const Liveness::Guard self = liveness_.Watch();
   const uint64_t generation = slot.generation;
   const int32_t index = slot.sock->index_;
-  for (int round = 0; round < kChunksPerNotification; ++round) {
+  for (int round = 0; round < kAcceptsPerNotification; ++round) {
     const int fd = accept4(slot.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
@@ -683,6 +685,16 @@ int32_t MyWinsock::QueueData(const Variant& data, EnumCommandTypes type, int32_t
   return static_cast<int32_t>(std::min<size_t>(queued, INT32_MAX));
 }
 
+void MyWinsock::Slot::Consume(size_t n) {
+  while (n > 0) {
+    Segment& front = queue.front();
+    const size_t take = std::min(n, front.Remaining());
+    front.offset += take;
+    n -= take;
+    if (front.Remaining() == 0) queue.pop_front();
+  }
+}
+
 ssize_t MyWinsock::SendChunk(Slot& slot) {
   if (slot.tls) {
     char staging[kSckChunk];
@@ -695,24 +707,17 @@ ssize_t MyWinsock::SendChunk(Slot& slot) {
       if (filled == sizeof staging) break;
     }
     const ssize_t n = slot.tls->Write(staging, filled);
-    if (n <= 0) return n < 0 ? -1 : 0;
-    size_t left = static_cast<size_t>(n);
-    while (left > 0) {
-      Segment& front = slot.queue.front();
-      const size_t take = std::min(left, front.Remaining());
-      front.offset += take;
-      left -= take;
-      if (front.Remaining() == 0) slot.queue.pop_front();
-    }
+    if (n <= 0) return -1;
+    slot.Consume(static_cast<size_t>(n));
     return n;
   }
   iovec iov[64];
   int count = 0;
   size_t total = 0;
   for (const Segment& segment : slot.queue) {
-    if (count == 64 || total == kSckChunk) break;
+    if (count == 64 || total == kSckIo) break;
     const std::string_view view = segment.View().substr(segment.offset);
-    const size_t take = std::min(view.size(), kSckChunk - total);
+    const size_t take = std::min(view.size(), kSckIo - total);
     iov[count++] = iovec{const_cast<char*>(view.data()), take};
     total += take;
   }
@@ -724,14 +729,7 @@ ssize_t MyWinsock::SendChunk(Slot& slot) {
     n = sendmsg(slot.fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
   if (n <= 0) return -1;
-  size_t left = static_cast<size_t>(n);
-  while (left > 0) {
-    Segment& front = slot.queue.front();
-    const size_t take = std::min(left, front.Remaining());
-    front.offset += take;
-    left -= take;
-    if (front.Remaining() == 0) slot.queue.pop_front();
-  }
+  slot.Consume(static_cast<size_t>(n));
   return n;
 }
 
@@ -757,21 +755,26 @@ void MyWinsock::RunSendLoop(Slot& slot) {
       FailSocket(slot, SocketErrorFromErrno(err));
       return;
     }
-    sck->bytes_sent_ += static_cast<double>(n);
-    total_sent_ += static_cast<double>(n);
-    slot.sent_total += n;
-    Yield();
-    if (gone()) return;
-    int32_t sent = ClampLong(slot.sent_total);
-    int32_t remaining = ClampLong(slot.queued_total - slot.sent_total);
-    float percentage = Percent(slot.sent_total, slot.queued_total);
-    on.SendProgress.Raise(index, sent, remaining, percentage);
-    if (gone()) return;
-    if (index == session_index_ && (mail_progress_ || upload_progress_)) {
-      int32_t progress = static_cast<int32_t>(percentage);
-      if (mail_progress_) on.SendMailProgress.Raise(progress);
-      if (upload_progress_ && self) on.FTPUploadProgress.Raise(progress);
+    // One system call moves up to kSckIo bytes; the host hears of them chunk by chunk.
+    for (size_t done = 0; done < static_cast<size_t>(n);) {
+      const size_t piece = std::min(kSckChunk, static_cast<size_t>(n) - done);
+      done += piece;
+      sck->bytes_sent_ += static_cast<double>(piece);
+      total_sent_ += static_cast<double>(piece);
+      slot.sent_total += static_cast<int64_t>(piece);
+      Yield();
       if (gone()) return;
+      int32_t sent = ClampLong(slot.sent_total);
+      int32_t remaining = ClampLong(slot.queued_total - slot.sent_total);
+      float percentage = Percent(slot.sent_total, slot.queued_total);
+      on.SendProgress.Raise(index, sent, remaining, percentage);
+      if (gone()) return;
+      if (index == session_index_ && (mail_progress_ || upload_progress_)) {
+        int32_t progress = static_cast<int32_t>(percentage);
+        if (mail_progress_) on.SendMailProgress.Raise(progress);
+        if (upload_progress_ && self) on.FTPUploadProgress.Raise(progress);
+        if (gone()) return;
+      }
     }
   }
   if (slot.queue.empty()) {
@@ -868,6 +871,56 @@ ssize_t MyWinsock::RawRecv(Slot& slot, void* buffer, size_t size) {
   return n;
 }
 
+bool MyWinsock::DeliverItems(Slot& slot, uint64_t generation) {
+  const Liveness::Guard self = liveness_.Watch();
+  SocketRef sck = slot.sock;
+  int32_t index = sck->index_;
+  auto gone = [&] { return !self || !StillThere(slot, generation); };
+  for (;;) {
+    FrameReader::Item item = slot.reader.Next();
+    switch (item.kind) {
+      case FrameReader::Kind::NeedMore:
+        return true;
+      case FrameReader::Kind::Plain: {
+        response_ = item.data;
+        on.DataArrival.Raise(index, item.data, sck);
+        if (gone()) return false;
+        if (response_reporting_) Info("Response:  " + response_);
+        break;
+      }
+      case FrameReader::Kind::Progress: {
+        int32_t received = ClampLong(item.received);
+        int32_t remaining = ClampLong(item.total - item.received);
+        float percentage = Percent(item.received, item.total);
+        on.ReceiveProgress.Raise(index, received, remaining, percentage);
+        break;
+      }
+      case FrameReader::Kind::Message: {
+        int32_t received = ClampLong(item.total);
+        int32_t remaining = 0;
+        float percentage = 100.0f;
+        on.ReceiveProgress.Raise(index, received, remaining, percentage);
+        if (gone()) return false;
+        if (item.type == SckRequestArrival) {
+          on.RequestArrival.Raise(index, item.data, sck);
+        } else if (item.type == SckInfoArrival) {
+          on.InfoArrival.Raise(index, item.data, sck);
+        } else {
+          on.DataArrival.Raise(index, item.data, sck);
+        }
+        break;
+      }
+      case FrameReader::Kind::BadLength:
+        FailSocket(slot, kSckErrMessageTooLong);
+        return false;
+      case FrameReader::Kind::BadType:
+        FailSocket(slot, kSckErrConnectionAborted);
+        return false;
+    }
+    if (gone()) return false;
+  }
+}
+
 void MyWinsock::ReceiveRoutine(Slot& slot) {
   if (slot.sock->state_ != SckIdle) return;
   const Liveness::Guard self = liveness_.Watch();
@@ -879,18 +932,23 @@ void MyWinsock::ReceiveRoutine(Slot& slot) {
   SetState(slot, SckRecv);
   if (gone()) return;
   Suspend(slot);
-  for (int round = 0; round < kChunksPerNotification; ++round) {
-    char buffer[kSckChunk];
-    // A large frame is read straight into its payload; everything else through the buffer, so
-    // the chunks are what the socket delivered, which the plain-message rule looks at.
-    const bool direct = slot.reader.PayloadMissing() >= static_cast<int64_t>(kSckChunk);
+  if (!slot.buffer) slot.buffer = std::make_unique<char[]>(kSckIo);
+  for (int round = 0; round < kReadsPerNotification; ++round) {
+    // A large frame is received straight into its payload, everything else through the buffer.
+    // Either way one system call takes up to kSckIo bytes, which are then handled chunk by chunk
+    // as if each chunk of kSckChunk bytes had been a receive of its own: the plain-message rule
+    // and the progress events see the same chunks as with small receives.
+    const int64_t missing = slot.reader.PayloadMissing();
+    const bool direct = missing >= static_cast<int64_t>(kSckChunk);
+    const size_t want = direct ? static_cast<size_t>(std::min<int64_t>(missing, kSckIo)) : kSckIo;
+    const int64_t before = direct ? slot.reader.PayloadReceived() : 0;
     ssize_t n;
     if (direct) {
-      char* space = slot.reader.PayloadSpace(kSckChunk);
-      n = RawRecv(slot, space, kSckChunk);
+      char* space = slot.reader.PayloadSpace(want);
+      n = RawRecv(slot, space, want);
       slot.reader.CommitPayload(n > 0 ? static_cast<size_t>(n) : 0);
     } else {
-      n = RawRecv(slot, buffer, kSckChunk);
+      n = RawRecv(slot, slot.buffer.get(), want);
     }
     if (n < 0) {
       const int err = errno;
@@ -906,53 +964,27 @@ void MyWinsock::ReceiveRoutine(Slot& slot) {
     total_received_ += static_cast<double>(n);
     Yield();
     if (gone()) return;
-    if (!direct) slot.reader.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-    for (;;) {
-      FrameReader::Item item = slot.reader.Next();
-      if (item.kind == FrameReader::Kind::NeedMore) break;
-      switch (item.kind) {
-        case FrameReader::Kind::Plain: {
-          response_ = item.data;
-          on.DataArrival.Raise(index, item.data, sck);
-          if (gone()) return;
-          if (response_reporting_) Info("Response:  " + response_);
-          break;
-        }
-        case FrameReader::Kind::Progress: {
-          int32_t received = ClampLong(item.received);
-          int32_t remaining = ClampLong(item.total - item.received);
-          float percentage = Percent(item.received, item.total);
-          on.ReceiveProgress.Raise(index, received, remaining, percentage);
-          break;
-        }
-        case FrameReader::Kind::Message: {
-          int32_t received = ClampLong(item.total);
-          int32_t remaining = 0;
-          float percentage = 100.0f;
-          on.ReceiveProgress.Raise(index, received, remaining, percentage);
-          if (gone()) return;
-          if (item.type == SckRequestArrival) {
-            on.RequestArrival.Raise(index, item.data, sck);
-          } else if (item.type == SckInfoArrival) {
-            on.InfoArrival.Raise(index, item.data, sck);
-          } else {
-            on.DataArrival.Raise(index, item.data, sck);
-          }
-          break;
-        }
-        case FrameReader::Kind::BadLength:
-          FailSocket(slot, kSckErrMessageTooLong);
-          return;
-        case FrameReader::Kind::BadType:
-          FailSocket(slot, kSckErrConnectionAborted);
-          return;
-        case FrameReader::Kind::NeedMore:
-          break;
+    if (direct) {
+      // The chunks before the last only report progress.
+      const int64_t total = before + slot.reader.PayloadMissing() + n;
+      for (int64_t at = before + static_cast<int64_t>(kSckChunk); at < before + n;
+           at += static_cast<int64_t>(kSckChunk)) {
+        int32_t received = ClampLong(at);
+        int32_t remaining = ClampLong(total - at);
+        float percentage = Percent(at, total);
+        on.ReceiveProgress.Raise(index, received, remaining, percentage);
+        if (gone()) return;
       }
-      if (gone()) return;
+      if (!DeliverItems(slot, generation)) return;
+    } else {
+      for (size_t at = 0; at < static_cast<size_t>(n); at += kSckChunk) {
+        const size_t piece = std::min(kSckChunk, static_cast<size_t>(n) - at);
+        slot.reader.Feed(std::string_view(slot.buffer.get() + at, piece));
+        if (!DeliverItems(slot, generation)) return;
+      }
     }
     const bool more_buffered = slot.tls && slot.tls->HasPending();
-    if (static_cast<size_t>(n) < kSckChunk && !more_buffered) break;
+    if (static_cast<size_t>(n) < want && !more_buffered) break;
   }
   if (sck->state_ == SckRecv) {
     SetState(slot, SckIdle);

@@ -106,8 +106,10 @@ inline constexpr uint32_t kSckMaskAll = 59;      // read, write, accept, connect
 inline constexpr uint32_t kSckMaskData = 35;     // read, write, close
 inline constexpr uint32_t kSckMaskCommand = 33;  // read, close
 
-// Size of one send and of one receive.
+// The chunk the send loop and the receive routine work in: progress is reported per chunk, and
+// the plain-message rule looks at chunks. One system call moves up to kSckIo bytes.
 inline constexpr size_t kSckChunk = 8192;
+inline constexpr size_t kSckIo = 64 * 1024;
 
 // One socket of the control as the host sees it.
 class IWinsock {
@@ -333,6 +335,8 @@ class MyWinsock {
   void AcceptPending(Slot& slot);
   void ReceiveRoutine(Slot& slot);
   void CommandReceive(Slot& slot);
+  // Raises the events for what the frame reader has; false once the socket or control is gone.
+  bool DeliverItems(Slot& slot, uint64_t generation);
   void RunSendLoop(Slot& slot);
   ssize_t SendChunk(Slot& slot);
   bool SendNow(Slot& slot, const char* data, size_t size);

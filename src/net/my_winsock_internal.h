@@ -44,6 +44,10 @@ struct MyWinsock::Slot {
   int64_t queued_total = 0;  // bytes queued since the send record was last emptied
   int64_t sent_total = 0;
   std::unique_ptr<TlsChannel> tls;
+  std::unique_ptr<char[]> buffer;  // receive buffer of kSckIo bytes, made on the first receive
+
+  // Drops `n` sent bytes from the front of the queue.
+  void Consume(size_t n);
 };
 
 }  // namespace corvana
