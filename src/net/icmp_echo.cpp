@@ -135,10 +135,11 @@ bool IcmpEcho::ReadErrorQueue(EchoAnswer& answer) {
 bool IcmpEcho::ReadOne(EchoAnswer& answer, bool& more) {
   more = false;
   if (fd_ < 0) return false;
-  uint8_t buffer[70000];
+  buffer_.resize(70000);
+  uint8_t* buffer = buffer_.data();
   alignas(cmsghdr) uint8_t control[256];
   sockaddr_in from{};
-  iovec iov{buffer, sizeof buffer};
+  iovec iov{buffer, buffer_.size()};
   msghdr msg{};
   msg.msg_name = &from;
   msg.msg_namelen = sizeof from;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvana {
 
@@ -65,6 +66,7 @@ class IcmpEcho {
   uint16_t id_ = 0;
   uint16_t sequence_ = 0;
   in_addr target_{};
+  std::vector<uint8_t> buffer_;  // one received datagram
 };
 
 }  // namespace corvana

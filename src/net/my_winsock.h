@@ -40,6 +40,7 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,7 @@ class Application;
 class PropertyBag;
 class MyWinsock;
 class TlsChannel;
+class IcmpEcho;
 
 enum EnumSckState : int32_t {
   SckDisconnected = 0,
@@ -313,7 +315,6 @@ class MyWinsock {
     SessionScope(const SessionScope&) = delete;
     SessionScope& operator=(const SessionScope&) = delete;
     void Attach(int32_t index);
-    bool Alive() const { return alive_.Alive(); }
 
    private:
     MyWinsock& owner_;
@@ -372,7 +373,7 @@ class MyWinsock {
   void WaitForSockets(int timeout_ms, int extra_fd = -1, short extra_events = 0);
 
   // One echo, with the loop running while it waits.
-  EchoOutcome Echo(class IcmpEcho& echo, in_addr target, int ttl, size_t data_size);
+  EchoOutcome Echo(IcmpEcho& echo, in_addr target, int ttl, size_t data_size);
 
   Application& app_;
   Liveness liveness_;

@@ -256,7 +256,7 @@ bool MyWinsock::RunFtpSession(FtpJob& job) {
       return false;
     }
     part_remover.active = true;
-    char buffer[kSckChunk * 8];
+    char buffer[kSckIo];
     int64_t last_progress = SteadyMs();
     for (;;) {
       const ssize_t got = recv(data, buffer, sizeof buffer, MSG_DONTWAIT);
