@@ -43,6 +43,26 @@ int32_t StatusOf(uint8_t type, uint8_t code) {
   }
 }
 
+// One recvmsg() with room for the sender's address and the ancillary data.
+struct Receipt {
+  sockaddr_in from{};
+  alignas(cmsghdr) uint8_t control[512];
+  iovec iov{};
+  msghdr msg{};
+
+  ssize_t Receive(int fd, uint8_t* data, size_t size, int flags) {
+    iov = iovec{data, size};
+    msg = msghdr{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    return recvmsg(fd, &msg, flags);
+  }
+};
+
 }  // namespace
 
 IcmpEcho::~IcmpEcho() {
@@ -105,17 +125,9 @@ bool IcmpEcho::Read(EchoAnswer& answer) {
 
 bool IcmpEcho::ReadErrorQueue(EchoAnswer& answer) {
   uint8_t data[512];
-  alignas(cmsghdr) uint8_t control[512];
-  sockaddr_in from{};
-  iovec iov{data, sizeof data};
-  msghdr msg{};
-  msg.msg_name = &from;
-  msg.msg_namelen = sizeof from;
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  const ssize_t n = recvmsg(fd_, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+  Receipt receipt;
+  const ssize_t n = receipt.Receive(fd_, data, sizeof data, MSG_ERRQUEUE | MSG_DONTWAIT);
+  msghdr& msg = receipt.msg;
   if (n < 0) return false;
   // The queued datagram is our own request as it was sent.
   if (n < 8 || data[0] != ICMP_ECHO || Read16(data + 6) != sequence_) return false;
@@ -137,17 +149,10 @@ bool IcmpEcho::ReadOne(EchoAnswer& answer, bool& more) {
   if (fd_ < 0) return false;
   buffer_.resize(70000);
   uint8_t* buffer = buffer_.data();
-  alignas(cmsghdr) uint8_t control[256];
-  sockaddr_in from{};
-  iovec iov{buffer, buffer_.size()};
-  msghdr msg{};
-  msg.msg_name = &from;
-  msg.msg_namelen = sizeof from;
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  const ssize_t n = recvmsg(fd_, &msg, MSG_DONTWAIT);
+  Receipt receipt;
+  const ssize_t n = receipt.Receive(fd_, buffer, buffer_.size(), MSG_DONTWAIT);
+  msghdr& msg = receipt.msg;
+  const sockaddr_in& from = receipt.from;
   if (n < 0) {
     // A datagram socket reports a queued ICMP error as a failing receive.
     if (datagram_ && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {

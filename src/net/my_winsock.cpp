@@ -97,29 +97,26 @@ MyWinsock* IWinsock::Parent() const {
   return parent_;
 }
 
-std::string IWinsock::LocalhostName() const {
+std::optional<in_addr> IWinsock::EndAddress(End end, int32_t* port) const {
   sockaddr_in a{};
-  return LocalAddress(handle_, a) ? HostNameOf(a.sin_addr) : std::string();
+  const bool known = end == End::Local ? LocalAddress(handle_, a) : PeerAddress(handle_, a);
+  if (!known) return std::nullopt;
+  if (port) *port = ntohs(a.sin_port);
+  return a.sin_addr;
 }
-std::string IWinsock::LocalIP() const {
-  sockaddr_in a{};
-  return LocalAddress(handle_, a) ? AddressText(a.sin_addr) : std::string();
+
+std::string IWinsock::HostOf(End end) const {
+  const auto a = EndAddress(end);
+  return a ? HostNameOf(*a) : std::string();
 }
-int32_t IWinsock::LocalPort() const {
-  sockaddr_in a{};
-  return LocalAddress(handle_, a) ? ntohs(a.sin_port) : 0;
+std::string IWinsock::IpOf(End end) const {
+  const auto a = EndAddress(end);
+  return a ? AddressText(*a) : std::string();
 }
-std::string IWinsock::RemoteHostName() const {
-  sockaddr_in a{};
-  return PeerAddress(handle_, a) ? HostNameOf(a.sin_addr) : std::string();
-}
-std::string IWinsock::RemoteIP() const {
-  sockaddr_in a{};
-  return PeerAddress(handle_, a) ? AddressText(a.sin_addr) : std::string();
-}
-int32_t IWinsock::RemotePort() const {
-  sockaddr_in a{};
-  return PeerAddress(handle_, a) ? ntohs(a.sin_port) : 0;
+int32_t IWinsock::PortOf(End end) const {
+  int32_t port = 0;
+  EndAddress(end, &port);
+  return port;
 }
 
 int32_t IWinsock::SendData(const Variant& Data, EnumCommandTypes CommandType) {
@@ -1045,45 +1042,41 @@ SocketRef MyWinsock::Item(int32_t Index) const {
   return slot ? slot->sock : nullptr;
 }
 
+template <class R, class F>
+R MyWinsock::OnSocket(int32_t index, R fallback, F read) const {
+  const Slot* slot = SlotAt(index);
+  return slot && slot->sock ? read(*slot->sock) : fallback;
+}
+
 double MyWinsock::BytesReceived(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->bytes_received_ : 0;
+  return OnSocket(Index, 0.0, [](const IWinsock& s) { return s.BytesReceived(); });
 }
 double MyWinsock::BytesSent(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->bytes_sent_ : 0;
+  return OnSocket(Index, 0.0, [](const IWinsock& s) { return s.BytesSent(); });
 }
 std::string MyWinsock::LocalHost(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->LocalhostName() : std::string();
+  return OnSocket(Index, std::string(), [](const IWinsock& s) { return s.LocalhostName(); });
 }
 std::string MyWinsock::LocalIP(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->LocalIP() : std::string();
+  return OnSocket(Index, std::string(), [](const IWinsock& s) { return s.LocalIP(); });
 }
 int32_t MyWinsock::LocalPort(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->LocalPort() : 0;
+  return OnSocket(Index, 0, [](const IWinsock& s) { return s.LocalPort(); });
 }
 std::string MyWinsock::RemoteHost(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->RemoteHostName() : std::string();
+  return OnSocket(Index, std::string(), [](const IWinsock& s) { return s.RemoteHostName(); });
 }
 std::string MyWinsock::RemoteIP(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->RemoteIP() : std::string();
+  return OnSocket(Index, std::string(), [](const IWinsock& s) { return s.RemoteIP(); });
 }
 int32_t MyWinsock::RemotePort(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->RemotePort() : 0;
+  return OnSocket(Index, 0, [](const IWinsock& s) { return s.RemotePort(); });
 }
 int32_t MyWinsock::SocketHandle(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->handle_ : 0;
+  return OnSocket(Index, 0, [](const IWinsock& s) { return s.SocketHandle(); });
 }
 EnumSckState MyWinsock::State(int32_t Index) const {
-  const Slot* slot = SlotAt(Index);
-  return slot && slot->sock ? slot->sock->state_ : SckDisconnected;
+  return OnSocket(Index, SckDisconnected, [](const IWinsock& s) { return s.State(); });
 }
 
 int32_t MyWinsock::SocketCount() const {

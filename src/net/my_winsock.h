@@ -128,12 +128,12 @@ class IWinsock {
   double BytesReceived() const { return bytes_received_; }
   double BytesSent() const { return bytes_sent_; }
 
-  std::string LocalhostName() const;
-  std::string LocalIP() const;
-  int32_t LocalPort() const;
-  std::string RemoteHostName() const;
-  std::string RemoteIP() const;
-  int32_t RemotePort() const;
+  std::string LocalhostName() const { return HostOf(End::Local); }
+  std::string LocalIP() const { return IpOf(End::Local); }
+  int32_t LocalPort() const { return PortOf(End::Local); }
+  std::string RemoteHostName() const { return HostOf(End::Peer); }
+  std::string RemoteIP() const { return IpOf(End::Peer); }
+  int32_t RemotePort() const { return PortOf(End::Peer); }
 
   // These act through the parent control on this socket's index; -1 / nothing once the socket's
   // slot belongs to another socket or the control is gone.
@@ -143,7 +143,12 @@ class IWinsock {
 
  private:
   friend class MyWinsock;
+  enum class End { Local, Peer };
   MyWinsock* Parent() const;
+  std::optional<in_addr> EndAddress(End end, int32_t* port = nullptr) const;
+  std::string HostOf(End end) const;
+  std::string IpOf(End end) const;
+  int32_t PortOf(End end) const;
 
   MyWinsock* parent_ = nullptr;
   std::optional<Liveness::Guard> parent_alive_;
@@ -325,6 +330,9 @@ class MyWinsock {
 
   // Slots and notifications.
   Slot* SlotAt(int32_t index) const;
+  // read(socket object of the slot), or the fallback for an index outside the table.
+  template <class R, class F>
+  R OnSocket(int32_t index, R fallback, F read) const;
   Slot* SlotOfFd(int fd) const;
   Slot& AllocateSlot(int fd, uint32_t message);
   void SetState(Slot& slot, EnumSckState state);

@@ -83,29 +83,16 @@ struct MyWinsock::FtpJob {
 bool MyWinsock::DownloadFile(std::string_view FTPServer, std::string_view UserID, std::string_view Password,
                              std::string_view RemoteFolder, std::string_view RemoteFileName,
                              std::string_view LocalFileName, int32_t RemotePort) {
-  FtpJob job;
-  job.server = FTPServer;
-  job.user = UserID;
-  job.password = Password;
-  job.folder = RemoteFolder;
-  job.remote_name = RemoteFileName;
-  job.local_path = LocalFileName;
-  job.port = RemotePort;
+  FtpJob job{false, std::string(FTPServer), std::string(UserID), std::string(Password), std::string(RemoteFolder),
+             std::string(RemoteFileName), std::string(LocalFileName), RemotePort};
   return RunFtpSession(job);
 }
 
 bool MyWinsock::UploadFile(std::string_view FTPServer, std::string_view UserID, std::string_view Password,
                            std::string_view LocalFileName, std::string_view DestFTPFolder,
                            std::string_view RemoteFileName, int32_t RemotePort) {
-  FtpJob job;
-  job.upload = true;
-  job.server = FTPServer;
-  job.user = UserID;
-  job.password = Password;
-  job.folder = DestFTPFolder;
-  job.remote_name = RemoteFileName;
-  job.local_path = LocalFileName;
-  job.port = RemotePort;
+  FtpJob job{true, std::string(FTPServer), std::string(UserID), std::string(Password), std::string(DestFTPFolder),
+             std::string(RemoteFileName), std::string(LocalFileName), RemotePort};
   return RunFtpSession(job);
 }
 

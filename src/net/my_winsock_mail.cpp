@@ -153,24 +153,38 @@ MyWinsock::ReplyStatus MyWinsock::AwaitReply(int32_t index, std::initializer_lis
 // ---------------------------------------------------------------------------------------------
 // Mail
 
+namespace {
+
+// What SendMail and SendMailX share: the message and its addresses.
+template <class Job>
+Job MessageJob(std::string_view server, std::string_view from, std::string_view to, std::string_view subject,
+               std::string_view message, EnumMailPriority priority, bool html, std::string_view attachment,
+               std::string_view cc, std::string_view bcc) {
+  Job job;
+  job.server = server;
+  job.from = from;
+  job.to = to;
+  job.subject = subject;
+  job.message = message;
+  job.priority = priority;
+  job.html = html;
+  job.attachment = attachment;
+  job.cc = cc;
+  job.bcc = bcc;
+  return job;
+}
+
+}  // namespace
+
 Variant MyWinsock::SendMail(std::string_view SMTPServer, std::string_view strFrom, std::string_view strTo,
                             std::string_view StrSubject, std::string_view StrMessage, EnumMailPriority Priority,
                             bool SendAsHTML, std::string_view AttactFileName, std::string_view StrCC,
                             std::string_view StrBCC) {
-  MailJob job;
-  job.server = SMTPServer;
+  MailJob job = MessageJob<MailJob>(SMTPServer, strFrom, strTo, StrSubject, StrMessage, Priority, SendAsHTML,
+                                    AttactFileName, StrCC, StrBCC);
   job.port = 25;
   job.greeting = HeloNameOf(strFrom);
   job.mailer = "Corvana 2007, Build 12.24.0.";
-  job.from = strFrom;
-  job.to = strTo;
-  job.subject = StrSubject;
-  job.message = StrMessage;
-  job.priority = Priority;
-  job.html = SendAsHTML;
-  job.attachment = AttactFileName;
-  job.cc = StrCC;
-  job.bcc = StrBCC;
   job.greeting_timeout_ms = 30000;
   return RunMailSession(job);
 }
@@ -180,23 +194,14 @@ Variant MyWinsock::SendMailX(std::string_view SMTPServer, std::string_view smtp_
                              std::string_view StrSubject, std::string_view StrMessage, EnumMailPriority Priority,
                              bool SendAsHTML, std::string_view AttactFileName, std::string_view StrCC,
                              std::string_view StrBCC, int32_t SMTP_Port) {
-  MailJob job;
-  job.server = SMTPServer;
+  MailJob job = MessageJob<MailJob>(SMTPServer, strFrom, strTo, StrSubject, StrMessage, Priority, SendAsHTML,
+                                    AttactFileName, StrCC, StrBCC);
   job.port = SMTP_Port;
   job.authenticate = true;
   job.user = smtp_UserName;
   job.password = smtp_Password;
   job.greeting = smtp_UserName;
   job.mailer = "Corvana2006, Build 11.24.0." + std::to_string(app_revision_);
-  job.from = strFrom;
-  job.to = strTo;
-  job.subject = StrSubject;
-  job.message = StrMessage;
-  job.priority = Priority;
-  job.html = SendAsHTML;
-  job.attachment = AttactFileName;
-  job.cc = StrCC;
-  job.bcc = StrBCC;
   job.greeting_timeout_ms = 10000;
   return RunMailSession(job);
 }
