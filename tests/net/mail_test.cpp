@@ -369,7 +369,13 @@ TEST_F(MailServerTest, AddressesWithLineBreaksAreRefusedBeforeConnecting) {
 TEST_F(MailServerTest, AServerOfferingStartTlsGetsTheLoginEncrypted) {
   StartServer(/*tls=*/true);
   client.TlsCAFile(dir.File("cert.pem"));
-  ASSERT_EQ(SendX("one@corvana.test"), Variant(int32_t(1))) << client_log.Transcript();
+  // An attachment makes the block span many TLS records.
+  std::string bytes(300000, '\0');
+  std::mt19937 rng(5);
+  for (char& b : bytes) b = static_cast<char>(rng());
+  WriteFile(dir.File("over-tls.bin"), bytes);
+  ASSERT_EQ(SendX("one@corvana.test", "", "", "Encrypted.", dir.File("over-tls.bin")), Variant(int32_t(1)))
+      << client_log.Transcript();
   const auto commands = Commands();
   ASSERT_GE(commands.size(), 4u);
   EXPECT_EQ(commands[1], "Command :  EHLO mailuser");
@@ -382,6 +388,12 @@ TEST_F(MailServerTest, AServerOfferingStartTlsGetsTheLoginEncrypted) {
   const auto messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].envelope.find("login mailuser\ntls yes\n"), std::string::npos);
+  const std::string& content = messages[0].content;
+  const std::string marker = "filename=\"over-tls.bin\"\r\n\r\n";
+  const size_t start = content.find(marker);
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = content.find("--simpleboundary--", start);
+  EXPECT_EQ(Base64DecodeToString(content.substr(start + marker.size(), end - start - marker.size())), bytes);
 }
 
 TEST_F(MailServerTest, AnUntrustedCertificateStopsTheSessionBeforeTheLogin) {

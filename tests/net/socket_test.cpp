@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ TEST_F(SocketTest, ConnectAndAcceptBothEndUpIdleWithOneOnConnectEach) {
   EXPECT_EQ(server_log.connected, std::vector<int32_t>{p.server_index});
   EXPECT_EQ(server.State(p.listener), SckListening);
   EXPECT_EQ(server_log.requests_seen.size(), 1u);
+}
+
+TEST_F(SocketTest, NotificationsArriveAsTheirMessageNumbers) {
+  std::set<uint32_t> server_seen, client_seen;
+  auto record = [](std::set<uint32_t>& seen) {
+    return [&seen](Message& msg, HookNext& next) {
+      seen.insert(msg.number);
+      return next(msg);
+    };
+  };
+  MessageHook server_hook = server.NotificationWindow().AddHook({4026, 4027, 514}, record(server_seen));
+  MessageHook client_hook = client.NotificationWindow().AddHook({4026, 4027, 514}, record(client_seen));
+  const Pair p = Connected();
+  EXPECT_EQ(server_seen, std::set<uint32_t>{4026});
+  EXPECT_EQ(client_seen, std::set<uint32_t>{4027});
+  client.SendCommand("PING\r\n", p.client_index);
+  server.SendData(Variant("PONG\r\n"), SckGeneric, p.server_index);
+  ASSERT_TRUE(Pump([&] { return client.ResponseText() == "PONG\r\n"; }));
+  EXPECT_EQ(client_seen, (std::set<uint32_t>{514, 4027}));
 }
 
 TEST_F(SocketTest, AddressPropertiesDescribeBothEnds) {
@@ -276,6 +296,18 @@ TEST(SocketLifetime, AHandlerMayDestroyTheControl) {
   bool closed = false;
   client.on.OnClose += [&] { closed = true; };
   EXPECT_TRUE(client.PumpUntil([&] { return closed; }, 5000));
+}
+
+TEST(SocketWindow, TheNotificationWindowIsAHiddenChildOfTheGivenParent) {
+  Application app(nettest::RealClockDesktop());
+  Window form(app, WindowOptions{.kind = WindowKind::TopLevel, .bounds = Rect::FromSize(0, 0, 200, 100)});
+  MyWinsock inside(app, &form);
+  EXPECT_EQ(inside.NotificationWindow().Parent(), &form);
+  EXPECT_FALSE(inside.NotificationWindow().Visible());
+  MyWinsock alone(app);
+  EXPECT_EQ(alone.NotificationWindow().Parent(), nullptr);
+  EXPECT_FALSE(alone.NotificationWindow().Visible());
+  EXPECT_FALSE(alone.NotificationWindow().Activatable());
 }
 
 TEST_F(SocketTest, CommandModeCollectsTheResponseText) {
