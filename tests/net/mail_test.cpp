@@ -428,6 +428,24 @@ TEST_F(MailServerTest, TheControlIsBusyWhileAMailIsSent) {
   EXPECT_FALSE(client.Busy());
 }
 
+TEST_F(MailServerTest, AHandlerMayDestroyTheControlInTheMiddleOfASession) {
+  StartServer();
+  for (const char* stop_at : {"Response:  Connected", "Command :  RCPT", "Command :  DATA", "Command :  QUIT"}) {
+    auto mailer = std::make_unique<MyWinsock>(app);
+    bool destroyed = false;
+    mailer->on.SendMailInfo += [&](std::string& line) {
+      if (line.rfind(stop_at, 0) == 0 && mailer) {
+        mailer.reset();
+        destroyed = true;
+      }
+    };
+    const Variant result = mailer->SendMailX("127.0.0.1", kUser, kPassword, "s@corvana.test", "one@corvana.test",
+                                             "Gone", "Text", xpNormal, false, "", "", "", port_);
+    EXPECT_TRUE(destroyed) << stop_at;
+    EXPECT_EQ(result, Variant(int32_t(0))) << stop_at;
+  }
+}
+
 TEST_F(MailServerTest, PlainSendMailGreetsWithTheSendersNameOnPortTwentyFive) {
   // Port 25 needs root; a loopback address of its own keeps parallel runs apart.
   std::mt19937 rng(static_cast<unsigned>(getpid()));
