@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev
   libsqlcipher-dev sqlcipher liblua5.4-dev
   libmariadb-dev mariadb-server mariadb-client
+  python3-aiosmtpd python3-pyftpdlib openssl iproute2
 )
 
 missing=()

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "net/frame.h"
+#include "net/mail_message.h"
 #include "platform/error.h"
 #include "util/barcode39.h"
 #include "util/checksum.h"
@@ -39,6 +41,14 @@ void CorvanaFunctions::DrawCode39(Surface& surface, std::string_view caption, in
   GenerateBarcode39(surface, caption, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(endX),
                     static_cast<int16_t>(barHeight), static_cast<LabelBarcodePosition>(labelPosition));
 }
+
+std::string CorvanaFunctions::MailDateText() { return corvana::MailDateText(); }
+
+std::string CorvanaFunctions::AttachmentName(std::string_view path, AttachmentNameForm form) {
+  return form == AttachmentNameForm::ContentName ? AttachmentContentName(path) : AttachmentFileName(path);
+}
+
+std::array<uint8_t, 4> CorvanaFunctions::LongToBytes(int32_t value) { return LongToFourBytes(value); }
 
 namespace {
 

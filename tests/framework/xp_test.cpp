@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <array>
 #include <thread>
 
 #include "platform/application.h"
@@ -148,6 +149,24 @@ TEST(XPPictures, ComponentDrawsPngBytesByTheirAlpha) {
   EXPECT_EQ(s.GetPixel(1, 0), RGB(255, 255, 255));
   const std::vector<uint8_t> garbage{1, 2, 3};
   EXPECT_FALSE(image->Load(garbage));
+}
+
+}  // namespace
+}  // namespace corvana
+
+namespace corvana {
+namespace {
+
+TEST(LibraryComponent, MailAndFrameOperationsComeFromTheNetworkLayer) {
+  MyFunctions& f = CurrentMyFunctions();
+  EXPECT_EQ(f.LongToBytes(0x01020304), (std::array<uint8_t, 4>{0x04, 0x03, 0x02, 0x01}));
+  EXPECT_EQ(f.AttachmentName("/tmp/report.pdf", AttachmentNameForm::FileName).find("report.pdf") != std::string::npos,
+            true);
+  // "Sat, 12 Dec 2026 10:00:00 +0000": a weekday, a comma and the zone at the end.
+  const std::string date = f.MailDateText();
+  ASSERT_GE(date.size(), 25u);
+  EXPECT_EQ(date[3], ',');
+  EXPECT_TRUE(date.back() >= '0' && date.back() <= '9');
 }
 
 }  // namespace
