@@ -746,13 +746,13 @@ void Application::RouteMouse(const NativeEvent& event) {
 }
 
 void Application::RouteKey(const NativeEvent& event) {
+  // The previous state is read before the modifier mask is applied: the mask of a modifier's own
+  // first KeyDown already holds it, and that press is not a repeat.
+  bool valid_key = event.kind != NativeEventKind::Char && event.key >= 0 && event.key < kVirtualKeyCount;
+  bool was_down = valid_key && key_down_[event.key];
   SyncModifiers(event.modifiers);
   bool alt = (event.modifiers & kModAlt) != 0;
-  bool was_down = false;
-  if (event.kind != NativeEventKind::Char && event.key >= 0 && event.key < kVirtualKeyCount) {
-    was_down = key_down_[event.key];
-    key_down_[event.key] = event.kind == NativeEventKind::KeyDown;
-  }
+  if (valid_key) key_down_[event.key] = event.kind == NativeEventKind::KeyDown;
   Window* target = FocusedWindow();
   if (target == nullptr) target = active_.Get();
   if (target == nullptr || !target->IsEnabledForInput()) return;
