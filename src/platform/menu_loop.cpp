@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "platform/menu.h"
 #include "platform/menu_look.h"
+#include "platform/popup.h"
 
 namespace corvana {
 
@@ -22,17 +23,9 @@ class MenuSession;
 
 namespace {
 thread_local std::shared_ptr<MenuSession> t_session;
-// After a press outside the menus ended the loop, the release of that button is consumed as well, so
-// that the window under the pointer never sees a release without its press.
-thread_local InputFilterHandle t_swallow_release;
 constexpr uintptr_t kSubmenuTimer = 1;
 
 char32_t LowerAscii(char32_t ch) { return (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch; }
-
-bool IsPress(uint32_t number) {
-  return number == WM_LBUTTONDOWN || number == WM_RBUTTONDOWN || number == WM_MBUTTONDOWN ||
-         number == WM_LBUTTONDBLCLK || number == WM_RBUTTONDBLCLK || number == WM_MBUTTONDBLCLK;
-}
 
 bool Selectable(const MenuItem& item) { return !item.IsSeparator(); }
 
@@ -194,19 +187,8 @@ class MenuSession : public std::enable_shared_from_this<MenuSession> {
     for (const auto& level : levels_)
       if (level->window.get() == &root) return false;
     if (bar_ != nullptr && &target == &bar_->window_) return false;
-    if (IsPress(msg.number)) {
-      uint32_t release = msg.number + (msg.number == WM_LBUTTONDBLCLK || msg.number == WM_RBUTTONDBLCLK ||
-                                               msg.number == WM_MBUTTONDBLCLK
-                                           ? -1
-                                           : 1);
-      t_swallow_release = app_->AddInputFilter([release](Window&, Message& m) {
-        if (m.number == release) {
-          t_swallow_release.Remove();
-          return true;
-        }
-        if (IsPress(m.number)) t_swallow_release.Remove();
-        return false;
-      });
+    if (IsButtonPress(msg.number)) {
+      ConsumeReleaseOf(*app_, msg.number);
       End(0);
     } else if (msg.number == WM_MOUSEMOVE && !levels_.empty()) {
       MenuLevel& deepest = *levels_.back();
@@ -967,7 +949,7 @@ intptr_t MenuBar::HandleMessage(Message& msg) {
 bool MenuBar::FilterInput(Window& target, Message& msg) {
   if (t_session || !window_.IsAlive() || !form_->IsAlive() || &target.Root() != &form_->Root()) return false;
   if (msg.IsMouseMessage()) {
-    if (IsPress(msg.number)) alt_armed_ = false;
+    if (IsButtonPress(msg.number)) alt_armed_ = false;
     return false;
   }
   switch (msg.number) {
