@@ -565,7 +565,7 @@ bool EditBox::ReplaceRange(size_t start, size_t end, std::string_view text, Edit
     }
     if (!merged) {
       undo_.push_back(UndoStep{start, std::move(removed), removed_chars, inserted, inserted_chars, kind});
-      if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+      if (undo_.size() > kUndoLimit) undo_.pop_front();
     }
     redo_.clear();
     coalesce_ = kind != EditKind::Other;
@@ -599,10 +599,12 @@ bool EditBox::DeleteSelectionOr(Move move, EditKind kind) {
 }
 
 bool EditBox::ApplyUndo(bool redo) {
-  std::vector<UndoStep>& from = redo ? redo_ : undo_;
-  if (from.empty()) return false;
-  UndoStep step = std::move(from.back());
-  from.pop_back();
+  if (redo ? redo_.empty() : undo_.empty()) return false;
+  UndoStep step = redo ? std::move(redo_.back()) : std::move(undo_.back());
+  if (redo)
+    redo_.pop_back();
+  else
+    undo_.pop_back();
   EditSelection before{SelStart(), SelStart() + SelLength()};
   if (redo) {
     caret_ = anchor_ = text_.Replace(step.pos, step.pos + step.removed_chars, step.inserted);
@@ -612,7 +614,10 @@ bool EditBox::ApplyUndo(bool redo) {
     anchor_ = step.pos;
     caret_ = step.pos + step.removed_chars;
   }
-  (redo ? undo_ : redo_).push_back(std::move(step));
+  if (redo)
+    undo_.push_back(std::move(step));
+  else
+    redo_.push_back(std::move(step));
   upstream_ = false;
   preferred_x_ = -1;
   coalesce_ = false;

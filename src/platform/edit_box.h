@@ -43,6 +43,7 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -311,7 +312,7 @@ class EditBox {
   bool modified_ = false;
   int wheel_rest_ = 0;
 
-  std::vector<UndoStep> undo_;
+  std::deque<UndoStep> undo_;  // oldest first; the oldest goes when the limit is reached
   std::vector<UndoStep> redo_;
   bool coalesce_ = false;  // the next edit of the same kind may merge into the last step
 };
