@@ -4,6 +4,7 @@
 
 #include "platform/application.h"
 #include "platform/keys.h"
+#include "platform/menu.h"
 #include "platform/message_params.h"
 #include "platform/utf8.h"
 
@@ -194,7 +195,38 @@ intptr_t EditBox::HandleMessage(Message& msg) {
       Notify(EN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
+      if (msg.VirtualKey() == VK_APPS) {
+        window_.Send(WM_CONTEXTMENU, Handle(), -1);
+        return 0;
+      }
       return OnKeyDown(msg.VirtualKey()) ? 0 : window_.Default(msg);
+    case WM_SYSKEYDOWN:
+      if (msg.VirtualKey() == VK_F10 && app.IsKeyDown(VK_SHIFT)) {
+        window_.Send(WM_CONTEXTMENU, Handle(), -1);
+        return 0;
+      }
+      return window_.Default(msg);
+    case WM_RBUTTONDOWN:
+      if (!window_.HasFocus()) window_.SetFocus();
+      return 0;
+    case WM_RBUTTONUP:
+      window_.Send(WM_CONTEXTMENU, Handle(), PointToLParam(window_.ClientToScreen(msg.MousePosition())));
+      return 0;
+    case WM_CONTEXTMENU:
+      ShowContextMenu(msg.lParam == -1 ? window_.ClientToScreen(PosFromChar(caret_)) : PointFromLParam(msg.lParam));
+      return 0;
+    case WM_COMMAND:
+      // The context menu's commands are the numbers of the messages they stand for.
+      if (msg.lParam != 0) return window_.Default(msg);
+      switch (LoWord(msg.wParam)) {
+        case WM_UNDO: Undo(); return 0;
+        case WM_CUT: Cut(); return 0;
+        case WM_COPY: Copy(); return 0;
+        case WM_PASTE: Paste(); return 0;
+        case WM_CLEAR: Clear(); return 0;
+        case EM_SETSEL: SelectAll(); return 0;
+        default: return window_.Default(msg);
+      }
     case WM_CHAR:
       OnChar(msg.Character());
       return 0;
@@ -385,6 +417,30 @@ intptr_t EditBox::HandleMessage(Message& msg) {
     default:
       return window_.Default(msg);
   }
+}
+
+void EditBox::ShowContextMenu(Point screen) {
+  Application& app = window_.App();
+  bool selected = SelLength() > 0;
+  bool writable = !style_.read_only;
+  bool masked = style_.password_char != 0;
+  auto menu = Menu::Create();
+  auto add = [&](uint32_t id, const char* caption, bool enabled) {
+    MenuItem item = MenuItem::Command(id, caption);
+    if (!enabled) item.state = MFS_GRAYED;
+    menu->Append(std::move(item));
+  };
+  add(WM_UNDO, "&Undo", writable && CanUndo());
+  menu->Append(MenuItem::Separator());
+  add(WM_CUT, "Cu&t", writable && selected && !masked);
+  add(WM_COPY, "&Copy", selected && !masked);
+  add(WM_PASTE, "&Paste", writable && !app.ClipboardText().empty());
+  add(WM_CLEAR, "&Delete", writable && selected);
+  menu->Append(MenuItem::Separator());
+  add(EM_SETSEL, "Select &All", text_.Length() > 0);
+  MenuLook look;
+  look.font = font_;
+  OpenPopupMenu(menu, 0, screen, window_, look);
 }
 
 bool EditBox::OnKeyDown(int vk) {

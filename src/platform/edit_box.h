@@ -24,7 +24,10 @@
 // copy, Ctrl+X / Shift+Delete cut, Ctrl+V / Shift+Insert paste, Ctrl+Z undo, Ctrl+Y or Ctrl+Shift+Z
 // redo. Mouse: press places the caret and takes the focus, Shift+press extends, dragging selects
 // (scrolling when outside), double click selects a word. The wheel scrolls a multi-line box three
-// lines a notch and goes on to the parent from a single-line box.
+// lines a notch and goes on to the parent from a single-line box. A right click, the Menu key or
+// Shift+F10 send the box WM_CONTEXTMENU, which (unless a hook takes it) opens the edit menu: Undo,
+// Cut, Copy, Paste, Delete, Select All, whose command ids are WM_UNDO, WM_CUT, WM_COPY, WM_PASTE,
+// WM_CLEAR and EM_SETSEL.
 //
 // Undo keeps every edit (typing and deleting in one run merge into one step) until the text is set
 // anew or EM_EMPTYUNDOBUFFER; EM_UNDO / WM_UNDO undo one step and select what it restored; redo
@@ -247,6 +250,7 @@ class EditBox {
   void OnMouseDown(Point p, bool extend, bool double_click);
   void OnMouseMove(Point p);
   void OnMouseWheel(int delta);
+  void ShowContextMenu(Point screen);
   void Paint();
 
   // Edits. Each returns false when the box was destroyed by a notification handler.

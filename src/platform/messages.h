@@ -44,6 +44,8 @@ inline constexpr uint32_t WM_PAINT = 15;
 inline constexpr uint32_t WM_CLOSE = 16;
 inline constexpr uint32_t WM_QUIT = 18;
 inline constexpr uint32_t WM_SHOWWINDOW = 24;
+// wParam = handle of the window clicked, lParam = screen x | y << 16 (-1 when asked from the keyboard).
+inline constexpr uint32_t WM_CONTEXTMENU = 123;
 inline constexpr uint32_t WM_DRAWITEM = 43;
 inline constexpr uint32_t WM_MEASUREITEM = 44;
 inline constexpr uint32_t WM_KEYDOWN = 256;

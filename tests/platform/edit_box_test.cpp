@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
+#include "platform/menu.h"
 #include "platform/message_params.h"
 
 using namespace corvana;
@@ -576,6 +577,53 @@ TEST_F(EditBoxTest, TheCaretBlinksOnTheClockOnlyWhileFocused) {
   form->SetFocus();
   EXPECT_FALSE(e.CaretShown());
   EXPECT_FALSE(app.HasTimer(e.GetWindow(), EditBox::kBlinkTimer));
+}
+
+// --- context menu and sideways scrolling of a multi-line box ----------------------------------
+
+TEST_F(EditBoxTest, ARightClickOpensTheEditMenuWithTheCommandsThatApply) {
+  EditBox& e = Make(EditBoxStyle{}, Rect::FromSize(10, 10, 200, 17));
+  e.Text("some words");
+  app.ClipboardText("");
+  std::vector<bool> enabled;
+  MessageHook init = e.GetWindow().AddHook({WM_INITMENUPOPUP}, [&](Message& m, HookNext& next) {
+    enabled.clear();
+    for (const MenuItem& item : MenuOf(m.wParam)->Items())
+      if (!item.IsSeparator()) enabled.push_back(item.Enabled());
+    return next(m);
+  });
+  desktop->Click(e.GetWindow(), Point{20, 5}, MouseButton::Right);
+  ASSERT_TRUE(MenuLoopActive());
+  ASSERT_EQ(OpenMenuWindows().size(), 1u);
+  // Nothing to undo, nothing selected, nothing to paste: only Select All applies.
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, true}));
+  desktop->Char('a');  // Select All
+  app.DoEvents();
+  EXPECT_FALSE(MenuLoopActive());
+  EXPECT_EQ(e.SelText(), "some words");
+  e.GetWindow().Send(WM_CONTEXTMENU, e.Handle(), -1);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true, true, false, true, true}));
+  desktop->Char('c');
+  app.DoEvents();
+  EXPECT_EQ(app.ClipboardText(), "some words");
+  // A hook may replace the menu.
+  MessageHook none = e.GetWindow().AddHook({WM_CONTEXTMENU}, [](Message&, HookNext&) { return intptr_t(0); });
+  desktop->Click(e.GetWindow(), Point{20, 5}, MouseButton::Right);
+  EXPECT_FALSE(MenuLoopActive());
+}
+
+TEST_F(EditBoxTest, WithoutWordWrapAMultiLineBoxScrollsSideways) {
+  EditBox& e = MakeMulti(72, 3, false);
+  e.Text("short\n0123456789ABCDEF\nend");
+  EXPECT_EQ(e.LineCount(), 3u);
+  e.SelStart(6 + 16);  // end of the long line
+  EXPECT_GT(e.ScrollX(), 0);
+  Press(VK_DOWN);
+  EXPECT_EQ(e.SelStart(), 6 + 17 + 3);  // the column is kept as far as the short line allows
+  Press(VK_HOME);
+  EXPECT_EQ(e.ScrollX(), 0);
+  e.WordWrap(true);
+  EXPECT_EQ(e.LineCount(), 4u);
 }
 
 }  // namespace

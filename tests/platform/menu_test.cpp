@@ -247,11 +247,18 @@ TEST_F(MenuTest, MouseClicksOpenAnEntryAndChooseAnItem) {
   EXPECT_EQ(OpenMenuWindows()[0]->ScreenBounds().left, 140);
   desktop->Click(ItemCenter(0, 3));  // Undo
   EXPECT_EQ(Commands(), (std::vector<intptr_t>{MakeWParam(kUndo, 0)}));
-  EXPECT_EQ(messages.front(), "ENTERMENULOOP");
-  std::vector<std::string> selects;
-  for (const Message& m : received)
-    if (m.number == WM_MENUSELECT && (HiWord(m.wParam) & MF_MOUSESELECT)) selects.push_back("mouse");
-  EXPECT_GE(selects.size(), 3u);
+}
+
+TEST_F(MenuTest, AMouseChoiceRunsTheLoopMessagesInOrder) {
+  ClickScreen(Point{100 + 20, 100 + 9});                   // File
+  desktop->Click(ItemCenter(0, 3 + 19 + 19 + 9 + 19));  // Exit
+  EXPECT_EQ(Commands(), (std::vector<intptr_t>{MakeWParam(kExit, 0)}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"ENTERMENULOOP", "INITMENU", "MENUSELECT", "INITMENUPOPUP",
+                                                "MENUWINDOW", "MENUSELECT", "UNINITMENUPOPUP", "MENUSELECT",
+                                                "EXITMENULOOP", "COMMAND"}));
+  EXPECT_EQ(received[2].wParam, MakeWParam(0, MF_HILITE | MF_POPUP | MF_MOUSESELECT));
+  EXPECT_EQ(received[5].wParam, MakeWParam(kExit, MF_HILITE | MF_MOUSESELECT));
+  EXPECT_EQ(received[5].lParam, file->Handle());
 }
 
 TEST_F(MenuTest, RestingOnASubMenuOpensItAfterTheDelay) {
