@@ -263,7 +263,8 @@ class MenuBar {
   MenuBar& operator=(const MenuBar&) = delete;
 
   Window& GetWindow() { return window_; }
-  Window& Form() { return *form_; }
+  // The form, or nullptr once it was destroyed.
+  Window* Form() const { return form_.Get(); }
   const std::shared_ptr<Menu>& GetMenu() const { return menu_; }
   void SetMenu(std::shared_ptr<Menu> menu);
   const MenuLook& Look() const { return look_; }
@@ -283,11 +284,13 @@ class MenuBar {
   friend class MenuSession;
   intptr_t HandleMessage(Message& msg);
   bool FilterInput(Window& target, Message& msg);
+  // Starts the menu loop on an entry; false when the form is gone.
+  bool StartLoop(int index, bool open, bool select_first, bool by_mouse);
   void Layout();
   void Paint();
   int ItemAt(Point client) const;
 
-  Window* form_;
+  WindowRef form_;
   Window window_;
   std::shared_ptr<Menu> menu_;
   MenuLook look_;

@@ -774,7 +774,7 @@ MenuBar::MenuBar(Window& form, std::shared_ptr<Menu> menu, MenuLook look)
   window_.SetHandler([this](Message& msg) { return HandleMessage(msg); });
   form_hook_ = form.AddHook({WM_SIZE}, [this](Message& msg, HookNext& next) {
     intptr_t result = next(msg);
-    if (window_.IsAlive() && form_->IsAlive() && window_.Width() != form_->Width()) Layout();
+    if (window_.IsAlive() && form_ && window_.Width() != form_->Width()) Layout();
     return result;
   });
   filter_ = form.App().AddInputFilter([this](Window& target, Message& msg) { return FilterInput(target, msg); });
@@ -806,20 +806,27 @@ void MenuBar::Open(size_t index, bool select_first) {
     t_session->SelectBarItem(static_cast<int>(index), true, select_first, false);
     return;
   }
-  auto session = std::make_shared<MenuSession>(*form_, this, look_, 0);
-  session->StartBar(static_cast<int>(index), true, select_first, false);
+  StartLoop(static_cast<int>(index), true, select_first, false);
+}
+
+bool MenuBar::StartLoop(int index, bool open, bool select_first, bool by_mouse) {
+  Window* form = form_.Get();
+  if (form == nullptr || !window_.IsAlive()) return false;
+  auto session = std::make_shared<MenuSession>(*form, this, look_, 0);
+  session->StartBar(index, open, select_first, by_mouse);
+  return true;
 }
 
 bool MenuBar::HandleShortcut(Shortcut shortcut) {
   const MenuItem* item = menu_->FindShortcut(shortcut);
-  if (item == nullptr || !form_->IsAlive()) return false;
+  if (item == nullptr || !form_) return false;
   form_->Send(WM_COMMAND, MakeWParam(static_cast<int>(item->id), 1), 0);
   return true;
 }
 
 void MenuBar::Layout() {
   if (!window_.IsAlive()) return;
-  int width = form_->IsAlive() ? form_->Width() : window_.Width();
+  int width = form_ ? form_->Width() : window_.Width();
   int row_height = menu_look::ItemHeight(look_);
   std::vector<Rect> rects(menu_->Count());
   WindowRef alive(&window_);
@@ -853,7 +860,7 @@ void MenuBar::Layout() {
       mis.inMenuBar = true;
       {
         MessagePayload<MeasureItemStruct> payload(mis);
-        form_->Send(WM_MEASUREITEM, 0, payload.Param());
+        if (form_) form_->Send(WM_MEASUREITEM, 0, payload.Param());
       }
       if (!alive || i >= menu_->Count()) return;
       w = std::max(mis.itemWidth, 0);
@@ -909,7 +916,7 @@ void MenuBar::Paint() {
       intptr_t drawn;
       {
         MessagePayload<DrawItemStruct> payload(dis);
-        drawn = form_->Send(WM_DRAWITEM, 0, payload.Param());
+        drawn = form_ ? form_->Send(WM_DRAWITEM, 0, payload.Param()) : 0;
       }
       if (!alive || i >= menu->Count() || i >= rects_.size()) return;
       if (drawn != 0) continue;
@@ -930,8 +937,7 @@ intptr_t MenuBar::HandleMessage(Message& msg) {
       if (session) {
         session->BarMouseDown(index);
       } else if (index >= 0) {
-        auto fresh = std::make_shared<MenuSession>(*form_, this, look_, 0);
-        fresh->StartBar(index, true, false, true);
+        StartLoop(index, true, false, true);
       }
       return 0;
     }
@@ -947,7 +953,8 @@ intptr_t MenuBar::HandleMessage(Message& msg) {
 }
 
 bool MenuBar::FilterInput(Window& target, Message& msg) {
-  if (t_session || !window_.IsAlive() || !form_->IsAlive() || &target.Root() != &form_->Root()) return false;
+  Window* form = form_.Get();
+  if (t_session || !window_.IsAlive() || form == nullptr || &target.Root() != &form->Root()) return false;
   if (msg.IsMouseMessage()) {
     if (IsButtonPress(msg.number)) alt_armed_ = false;
     return false;
@@ -959,19 +966,13 @@ bool MenuBar::FilterInput(Window& target, Message& msg) {
         return false;
       }
       alt_armed_ = false;
-      if (msg.VirtualKey() == VK_F10 && !form_->App().IsKeyDown(VK_SHIFT) && menu_->Count() > 0) {
-        auto session = std::make_shared<MenuSession>(*form_, this, look_, 0);
-        session->StartBar(0, false, false, false);
-        return true;
-      }
-      return HandleShortcut(Shortcut{msg.VirtualKey(), form_->App().ModifierState()});
+      if (msg.VirtualKey() == VK_F10 && !form->App().IsKeyDown(VK_SHIFT) && menu_->Count() > 0)
+        return StartLoop(0, false, false, false);
+      return HandleShortcut(Shortcut{msg.VirtualKey(), form->App().ModifierState()});
     case WM_SYSKEYUP:
       if (msg.VirtualKey() == VK_MENU && alt_armed_) {
         alt_armed_ = false;
-        if (menu_->Count() == 0) return false;
-        auto session = std::make_shared<MenuSession>(*form_, this, look_, 0);
-        session->StartBar(0, false, false, false);
-        return true;
+        return menu_->Count() > 0 && StartLoop(0, false, false, false);
       }
       return false;
     case WM_SYSCHAR: {
@@ -979,16 +980,14 @@ bool MenuBar::FilterInput(Window& target, Message& msg) {
       char32_t key = LowerAscii(msg.Character());
       for (size_t i = 0; i < menu_->Count(); ++i) {
         const MenuItem& item = menu_->Item(i);
-        if (!Selectable(item) || menu_look::SplitCaption(item).label.key != key) continue;
-        auto session = std::make_shared<MenuSession>(*form_, this, look_, 0);
-        session->StartBar(static_cast<int>(i), true, true, false);
-        return true;
+        if (Selectable(item) && menu_look::SplitCaption(item).label.key == key)
+          return StartLoop(static_cast<int>(i), true, true, false);
       }
       return false;
     }
     case WM_KEYDOWN:
       alt_armed_ = false;
-      return HandleShortcut(Shortcut{msg.VirtualKey(), form_->App().ModifierState()});
+      return HandleShortcut(Shortcut{msg.VirtualKey(), form->App().ModifierState()});
     default:
       alt_armed_ = false;
       return false;

@@ -462,6 +462,19 @@ TEST_F(MenuTest, APopUpMenuIsPlacedAroundThePointAndKeptOnTheScreen) {
   }
 }
 
+TEST_F(MenuTest, TheBarMayGoDuringItsLoopAndMayOutliveItsForm) {
+  ClickScreen(Point{100 + 20, 100 + 9});
+  ASSERT_TRUE(MenuLoopActive());
+  bar.reset();
+  EXPECT_FALSE(MenuLoopActive());
+  bar = std::make_unique<MenuBar>(*form, bar_menu);
+  form.reset();
+  bar->Refresh();
+  bar->Open(0);
+  EXPECT_FALSE(bar->HandleShortcut(Shortcut{'O', kModCtrl}));
+  EXPECT_FALSE(MenuLoopActive());
+}
+
 TEST_F(MenuTest, DestroyingTheOwnerEndsTheLoop) {
   ASSERT_TRUE(OpenPopupMenu(edit, 0, Point{300, 300}, *child));
   EXPECT_TRUE(MenuLoopActive());
