@@ -242,10 +242,10 @@ void Stamp(PixelBuffer& target, const Rect& clip, int x, int y, const char* cons
 
 }  // namespace
 
-TextParts SplitCaption(const MenuItem& item) {
+CaptionParts SplitCaption(const MenuItem& item) {
   std::string caption = item.DisplayCaption();
   size_t tab = caption.find('\t');
-  TextParts parts;
+  CaptionParts parts;
   parts.label = ParseMnemonic(std::string_view(caption).substr(0, tab));
   if (tab != std::string::npos) parts.shortcut = caption.substr(tab + 1);
   return parts;
@@ -260,7 +260,7 @@ PopupMeasure MeasurePopupItem(const MenuItem& item, const MenuLook& look) {
     m.height = kSeparatorHeight;
     return m;
   }
-  TextParts parts = SplitCaption(item);
+  CaptionParts parts = SplitCaption(item);
   const TextRenderer& font = look.Font();
   m.text_width = font.Width(parts.label.text);
   m.shortcut_width = parts.shortcut.empty() ? 0 : font.Width(parts.shortcut);
@@ -308,7 +308,7 @@ void PaintPopupItem(PixelBuffer& target, const Rect& clip, const MenuItem& item,
     else
       Stamp(target, area, mark_x, middle - 3, kTick, ink);
   }
-  TextParts parts = SplitCaption(item);
+  CaptionParts parts = SplitCaption(item);
   int y = r.top + (r.Height() - font.LineHeight()) / 2;
   DrawLabel(target, area, r.left + kTextLeft, y, parts.label, ink, font);
   if (!parts.shortcut.empty()) font.Draw(target, area, r.left + shortcut_x, y, parts.shortcut, 0, ink);

@@ -115,8 +115,8 @@ inline constexpr uint32_t TPM_VCENTERALIGN = 0x10;
 inline constexpr uint32_t TPM_BOTTOMALIGN = 0x20;
 inline constexpr uint32_t TPM_RETURNCMD = 0x100;  // return the chosen id instead of posting WM_COMMAND
 
-// Sent to the owner when a menu window has been made (see above). A number of the user range: the
-// Parts name none for it.
+// Sent to the owner when a menu window has been made (see above). The platform has no number of its
+// own for this, so it takes one from the top of the user range, away from the numbers controls use.
 inline constexpr uint32_t WM_MENUWINDOW = 0x7F00;
 
 inline constexpr int kMenuFrame = 3;          // border and padding around the items of a menu window

@@ -21,11 +21,11 @@ inline constexpr int kItemExtra = 6;
 inline constexpr int kSeparatorHeight = 9;
 inline constexpr int kBarPad = 6;
 
-struct TextParts {
+struct CaptionParts {
   Mnemonic label;        // before the tab
   std::string shortcut;  // after the tab
 };
-TextParts SplitCaption(const MenuItem& item);
+CaptionParts SplitCaption(const MenuItem& item);
 
 int ItemHeight(const MenuLook& look);
 // The natural size of a popup item, and the widths of its two text parts.

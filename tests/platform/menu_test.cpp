@@ -439,6 +439,25 @@ TEST_F(MenuTest, TrackPopupMenuReturnsTheChosenCommand) {
   EXPECT_EQ(Commands(), (std::vector<intptr_t>{MakeWParam(kUndo, 0)}));
 }
 
+TEST_F(MenuTest, AColumnBreakStartsANewColumnOfItems) {
+  auto menu = Menu::Create();
+  for (uint32_t i = 0; i < 25; ++i) {
+    MenuItem item = MenuItem::Command(500 + i, "Item");
+    if (i > 0 && i % 10 == 0) item.type |= MFT_MENUBREAK;
+    menu->Append(item);
+  }
+  ASSERT_TRUE(OpenPopupMenu(menu, 0, Point{10, 10}, *form));
+  Window* w = OpenMenuWindows().at(0);
+  // Three columns of 10, 10 and 5 items, each as wide as "Item" needs: 22 + 28 + 16.
+  EXPECT_EQ(w->Width(), 3 + 3 * 66 + 3);
+  EXPECT_EQ(w->Height(), 3 + 10 * 19 + 3);
+  Press(VK_END);  // the last item, at the bottom of the third column
+  app.DoEvents();
+  EXPECT_EQ(w->BackingStore().At(3 + 2 * 66 + 1, 3 + 4 * 19 + 1), 0xFF316AC5u);
+  EXPECT_EQ(w->BackingStore().At(3 + 2 * 66 + 1, 3 + 5 * 19 + 1), 0xFFFFFFFFu);
+  EndMenu();
+}
+
 TEST_F(MenuTest, APopUpMenuIsPlacedAroundThePointAndKeptOnTheScreen) {
   struct Row {
     Point at;
