@@ -82,6 +82,12 @@ class MenuTest : public HeadlessTest {
     app.DoEvents();
   }
 
+  ~MenuTest() override {
+    // A loop still open ends before the recorders its messages go to.
+    EndMenu();
+    bar.reset();
+  }
+
   void Press(int vk, std::initializer_list<int> modifiers = {}) {
     for (int m : modifiers) desktop->KeyDown(m);
     desktop->PressKey(vk);
