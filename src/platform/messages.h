@@ -36,7 +36,7 @@ inline constexpr uint32_t WM_ACTIVATE = 6;
 inline constexpr uint32_t WM_SETFOCUS = 7;
 inline constexpr uint32_t WM_KILLFOCUS = 8;
 inline constexpr uint32_t WM_ENABLE = 10;
-// Text of a window: lParam is a payload (platform/payload.h); use SetWindowText/GetWindowText.
+// Text of a window: lParam is a payload (platform/message_params.h); use SetWindowText/GetWindowText.
 inline constexpr uint32_t WM_SETTEXT = 12;
 inline constexpr uint32_t WM_GETTEXT = 13;
 inline constexpr uint32_t WM_GETTEXTLENGTH = 14;
@@ -44,10 +44,10 @@ inline constexpr uint32_t WM_PAINT = 15;
 inline constexpr uint32_t WM_CLOSE = 16;
 inline constexpr uint32_t WM_QUIT = 18;
 inline constexpr uint32_t WM_SHOWWINDOW = 24;
-// wParam = handle of the window clicked, lParam = screen x | y << 16 (-1 when asked from the keyboard).
-inline constexpr uint32_t WM_CONTEXTMENU = 123;
 inline constexpr uint32_t WM_DRAWITEM = 43;
 inline constexpr uint32_t WM_MEASUREITEM = 44;
+// wParam = handle of the window clicked, lParam = screen x | y << 16 (-1 when asked from the keyboard).
+inline constexpr uint32_t WM_CONTEXTMENU = 123;
 inline constexpr uint32_t WM_KEYDOWN = 256;
 inline constexpr uint32_t WM_KEYUP = 257;
 inline constexpr uint32_t WM_CHAR = 258;
