@@ -36,7 +36,8 @@
 // Alt or F10 ends the loop, a character chooses the item with that access key (or cycles between
 // several). Mouse: moving highlights, resting on an item with a sub-menu opens it after
 // kSubmenuDelayMs, a press on such an item opens it at once, releasing either button on an enabled
-// command chooses it, a press anywhere outside the menus ends the loop and is consumed.
+// command chooses it, a press anywhere outside the menus ends the loop and is consumed (with its
+// release). The loop also ends when the owner's form is deactivated or the owner destroyed.
 //
 // Menu windows are pop-up windows (topmost, never activated) owned by the owner's form; hooks reach
 // them through WM_MENUWINDOW or OpenMenuWindows(). Their client area holds a one-pixel border, a

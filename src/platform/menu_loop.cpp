@@ -105,6 +105,7 @@ class MenuSession : public std::enable_shared_from_this<MenuSession> {
     ending_ = true;
     filter_.Remove();
     owner_hook_.Remove();
+    form_hook_.Remove();
     while (!levels_.empty()) CloseDeepest();
     if (bar_ != nullptr) {
       bar_->hot_ = -1;
@@ -262,6 +263,14 @@ class MenuSession : public std::enable_shared_from_this<MenuSession> {
     owner_hook_ = owner_->AddHook({WM_DESTROY}, [weak](Message& msg, HookNext& next) {
       if (auto s = weak.lock()) s->End(0);
       return next(msg);
+    });
+    // Another window (of this application or, through the backend, of another) becoming active
+    // ends the loop, as a press outside the menus does.
+    form_hook_ = owner_->Root().AddHook({WM_ACTIVATE}, [weak](Message& msg, HookNext& next) {
+      intptr_t result = next(msg);
+      if (msg.wParam == WA_INACTIVE)
+        if (auto s = weak.lock()) s->End(0);
+      return result;
     });
     SendOwner(WM_ENTERMENULOOP, popup, 0);
     return Active();
@@ -703,6 +712,7 @@ class MenuSession : public std::enable_shared_from_this<MenuSession> {
   int bar_hot_ = -1;
   InputFilterHandle filter_;
   MessageHook owner_hook_;
+  MessageHook form_hook_;
   bool ending_ = false;
   bool ended_ = false;
   bool waiting_ = false;

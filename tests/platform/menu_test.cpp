@@ -500,6 +500,14 @@ TEST_F(MenuTest, TheBarMayGoDuringItsLoopAndMayOutliveItsForm) {
   EXPECT_FALSE(MenuLoopActive());
 }
 
+TEST_F(MenuTest, DeactivatingTheFormEndsTheLoop) {
+  ClickScreen(Point{100 + 20, 100 + 9});
+  ASSERT_TRUE(MenuLoopActive());
+  desktop->SendNativeEvent(NativeEvent{.kind = NativeEventKind::Deactivated, .window = form->NativeId()});
+  EXPECT_FALSE(MenuLoopActive());
+  EXPECT_TRUE(OpenMenuWindows().empty());
+}
+
 TEST_F(MenuTest, DestroyingTheOwnerEndsTheLoop) {
   ASSERT_TRUE(OpenPopupMenu(edit, 0, Point{300, 300}, *child));
   EXPECT_TRUE(MenuLoopActive());
