@@ -697,19 +697,12 @@ void Application::RouteMouse(const NativeEvent& event) {
   }
   if (!target->IsEnabledForInput()) return;
   WindowRef ref(target);
-  if (event.kind == NativeEventKind::MouseDown) {
-    Window& root = target->Root();
-    if (root.activatable_ && active_.Get() != &root) {
-      Activate(&root);
-      target = ref.Get();
-      if (target == nullptr || !target->IsEnabledForInput()) return;
-    }
-  }
   intptr_t keys = MouseKeyState();
   intptr_t client = PointToLParam(target->ScreenToClient(screen));
+  Message msg;
   switch (event.kind) {
     case NativeEventKind::MouseMove:
-      target->Send(WM_MOUSEMOVE, keys, client);
+      msg = Message{WM_MOUSEMOVE, keys, client};
       break;
     case NativeEventKind::MouseDown: {
       uint32_t number = DownMessage(event.button);
@@ -724,28 +717,42 @@ void Application::RouteMouse(const NativeEvent& event) {
       } else {
         last_click_ = LastClick{target->handle_, event.button, now, screen, true};
       }
-      target->Send(number, keys, client);
+      msg = Message{number, keys, client};
       break;
     }
     case NativeEventKind::MouseUp:
-      target->Send(DownMessage(event.button) + 1, keys, client);
+      msg = Message{DownMessage(event.button) + 1, keys, client};
       break;
     case NativeEventKind::MouseWheel:
-      target->Send(WM_MOUSEWHEEL, MakeWParam(int(keys), event.wheel_delta), PointToLParam(screen));
+      msg = Message{WM_MOUSEWHEEL, MakeWParam(int(keys), event.wheel_delta), PointToLParam(screen)};
       break;
     default:
-      break;
+      return;
   }
+  // Filters come before activation: a press that closes an open menu is consumed and activates
+  // nothing.
+  if (FilterInput(*target, msg)) return;
+  target = ref.Get();
+  if (target == nullptr || !target->IsEnabledForInput()) return;
+  if (event.kind == NativeEventKind::MouseDown) {
+    Window& root = target->Root();
+    if (root.activatable_ && active_.Get() != &root) {
+      Activate(&root);
+      target = ref.Get();
+      if (target == nullptr || !target->IsEnabledForInput()) return;
+    }
+  }
+  target->Dispatch(msg);
 }
 
 void Application::RouteKey(const NativeEvent& event) {
+  // The previous state is read before the modifier mask is applied: the mask of a modifier's own
+  // first KeyDown already holds it, and that press is not a repeat.
+  bool valid_key = event.kind != NativeEventKind::Char && event.key >= 0 && event.key < kVirtualKeyCount;
+  bool was_down = valid_key && key_down_[event.key];
   SyncModifiers(event.modifiers);
   bool alt = (event.modifiers & kModAlt) != 0;
-  bool was_down = false;
-  if (event.kind != NativeEventKind::Char && event.key >= 0 && event.key < kVirtualKeyCount) {
-    was_down = key_down_[event.key];
-    key_down_[event.key] = event.kind == NativeEventKind::KeyDown;
-  }
+  if (valid_key) key_down_[event.key] = event.kind == NativeEventKind::KeyDown;
   Window* target = FocusedWindow();
   if (target == nullptr) target = active_.Get();
   if (target == nullptr || !target->IsEnabledForInput()) return;
@@ -753,21 +760,62 @@ void Application::RouteKey(const NativeEvent& event) {
   switch (event.kind) {
     case NativeEventKind::KeyDown: {
       WindowRef ref(target);
-      target->Send(system ? WM_SYSKEYDOWN : WM_KEYDOWN, event.key, 1 | (was_down ? (intptr_t(1) << 30) : 0));
+      Message msg{system ? WM_SYSKEYDOWN : WM_KEYDOWN, event.key, 1 | (was_down ? (intptr_t(1) << 30) : 0)};
+      if (FilterInput(*target, msg)) break;
+      if (ref) ref->Dispatch(msg);
       char32_t ch = TranslateKey(event.key, event.modifiers);
-      if (ch != 0 && ref) Post(*ref.Get(), WM_CHAR, intptr_t(ch), 1);
+      if (ch != 0 && ref) {
+        // Posted as a task rather than a message so that filters see the character too.
+        PostTask([this, ref, ch] {
+          Message translated{WM_CHAR, intptr_t(ch), 1};
+          if (Window* w = ref.Get()) DeliverInput(*w, translated);
+        });
+      }
       break;
     }
-    case NativeEventKind::KeyUp:
-      target->Send(system ? WM_SYSKEYUP : WM_KEYUP, event.key,
-                   1 | (intptr_t(1) << 30) | (intptr_t(1) << 31));
+    case NativeEventKind::KeyUp: {
+      Message msg{system ? WM_SYSKEYUP : WM_KEYUP, event.key, 1 | (intptr_t(1) << 30) | (intptr_t(1) << 31)};
+      DeliverInput(*target, msg);
       break;
-    case NativeEventKind::Char:
-      target->Send(alt ? WM_SYSCHAR : WM_CHAR, intptr_t(event.character), 1);
+    }
+    case NativeEventKind::Char: {
+      Message msg{alt ? WM_SYSCHAR : WM_CHAR, intptr_t(event.character), 1};
+      DeliverInput(*target, msg);
       break;
+    }
     default:
       break;
   }
+}
+
+InputFilterHandle Application::AddInputFilter(InputFilter filter) {
+  InputFilterHandle handle;
+  if (!filter) return handle;
+  std::erase_if(filters_, [](const auto& e) { return e->removed; });
+  auto entry = std::make_shared<detail::FilterEntry>();
+  entry->filter = std::move(filter);
+  filters_.push_back(entry);
+  handle.entry_ = entry;
+  return handle;
+}
+
+bool Application::FilterInput(Window& target, Message& msg) {
+  if (filters_.empty()) return false;
+  // A snapshot: filters may add or remove filters, and the entries keep their functions alive.
+  std::vector<std::shared_ptr<detail::FilterEntry>> snapshot = filters_;
+  WindowRef ref(&target);
+  for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+    if ((*it)->removed) continue;
+    if ((*it)->filter(target, msg)) return true;
+    if (!ref) return true;  // the filter destroyed the target: nothing is left to deliver to
+  }
+  return false;
+}
+
+void Application::DeliverInput(Window& target, Message& msg) {
+  WindowRef ref(&target);
+  if (FilterInput(target, msg)) return;
+  if (Window* w = ref.Get()) w->Dispatch(msg);
 }
 
 }  // namespace corvana

@@ -35,7 +35,9 @@
 // Pressing a button activates the target's top-level window. Key messages go to the focused window
 // of the active window, or to the active window itself when nothing has the focus; with Alt held
 // they are the WM_SYS* forms. A WM_KEYDOWN of Enter, Escape, Tab, Backspace or Ctrl+letter is
-// followed by the posted WM_CHAR of its control character (13, 27, 9, 8, 1-26).
+// followed by the posted WM_CHAR of its control character (13, 27, 9, 8, 1-26). Every routed mouse,
+// key and character message passes the input filters (AddInputFilter) first; a mouse press
+// activates its window's top-level window only once the filters let it through.
 //
 // Focus. Hiding, disabling or destroying the focused window (or an ancestor) takes the focus away
 // with WM_KILLFOCUS (wParam 0) and leaves nothing focused in that tree. Moving the focus sends
@@ -85,6 +87,50 @@ struct DoubleClickRule {
 // Error numbers the loop raises.
 inline constexpr int kErrInvalidCall = 5;  // "Invalid procedure call or argument"
 
+// An input filter sees every mouse, key and character message the loop routes to a window (the
+// translated WM_CHAR of a key included) before that window's hooks do, and returns true to consume
+// it. Menus and pop-up panels use filters to see input meant for other windows while they are open.
+// Filters run newest first; one added or removed by a filter takes effect with the next message.
+// A consumed key-down is not translated into a character.
+using InputFilter = std::function<bool(Window& target, Message& msg)>;
+
+namespace detail {
+struct FilterEntry {
+  InputFilter filter;
+  bool removed = false;
+};
+}  // namespace detail
+
+// Owner's handle to an installed input filter; removing or destroying it detaches the filter.
+class InputFilterHandle {
+ public:
+  InputFilterHandle() = default;
+  InputFilterHandle(InputFilterHandle&&) noexcept = default;
+  InputFilterHandle& operator=(InputFilterHandle&& other) noexcept {
+    if (this != &other) {
+      Remove();
+      entry_ = std::move(other.entry_);
+    }
+    return *this;
+  }
+  InputFilterHandle(const InputFilterHandle&) = delete;
+  InputFilterHandle& operator=(const InputFilterHandle&) = delete;
+  ~InputFilterHandle() { Remove(); }
+
+  void Remove() {
+    if (auto entry = entry_.lock()) entry->removed = true;
+    entry_.reset();
+  }
+  bool Attached() const {
+    auto entry = entry_.lock();
+    return entry && !entry->removed;
+  }
+
+ private:
+  friend class Application;
+  std::weak_ptr<detail::FilterEntry> entry_;
+};
+
 
 class Application {
  public:
@@ -130,6 +176,8 @@ class Application {
   Window* CaptureWindow() const { return capture_.Get(); }
   void SetCapture(Window& window);
   void ReleaseCapture();
+
+  [[nodiscard]] InputFilterHandle AddInputFilter(InputFilter filter);
 
   // --- input state ---
   bool IsKeyDown(int virtual_key) const;
@@ -238,6 +286,10 @@ class Application {
   void RouteMouse(const NativeEvent& event);
   void RouteKey(const NativeEvent& event);
   void SyncModifiers(uint32_t modifiers);
+  // Runs the input filters on a message for `target`; true when one consumed it.
+  bool FilterInput(Window& target, Message& msg);
+  // Filters, then dispatches: the road of every routed input message.
+  void DeliverInput(Window& target, Message& msg);
   bool FireDueTimers(int64_t limit);
   void FireTimer(const TimerKey& key);
   bool DrainQueue();
@@ -259,6 +311,7 @@ class Application {
   std::vector<Window*> top_levels_;
   WindowRef active_;
   WindowRef capture_;
+  std::vector<std::shared_ptr<detail::FilterEntry>> filters_;
 
   std::deque<Posted> queue_;
   std::vector<WindowRef> invalid_;

@@ -36,20 +36,33 @@ inline constexpr uint32_t WM_ACTIVATE = 6;
 inline constexpr uint32_t WM_SETFOCUS = 7;
 inline constexpr uint32_t WM_KILLFOCUS = 8;
 inline constexpr uint32_t WM_ENABLE = 10;
+// Text of a window: lParam is a payload (platform/message_params.h); use SetWindowText/GetWindowText.
+inline constexpr uint32_t WM_SETTEXT = 12;
+inline constexpr uint32_t WM_GETTEXT = 13;
+inline constexpr uint32_t WM_GETTEXTLENGTH = 14;
 inline constexpr uint32_t WM_PAINT = 15;
 inline constexpr uint32_t WM_CLOSE = 16;
 inline constexpr uint32_t WM_QUIT = 18;
 inline constexpr uint32_t WM_SHOWWINDOW = 24;
 inline constexpr uint32_t WM_DRAWITEM = 43;
 inline constexpr uint32_t WM_MEASUREITEM = 44;
+// wParam = handle of the window clicked, lParam = screen x | y << 16 (-1 when asked from the keyboard).
+inline constexpr uint32_t WM_CONTEXTMENU = 123;
 inline constexpr uint32_t WM_KEYDOWN = 256;
 inline constexpr uint32_t WM_KEYUP = 257;
 inline constexpr uint32_t WM_CHAR = 258;
 inline constexpr uint32_t WM_SYSKEYDOWN = 260;
 inline constexpr uint32_t WM_SYSKEYUP = 261;
 inline constexpr uint32_t WM_SYSCHAR = 262;
+// wParam = control id | notification code << 16 (0 for a menu item, 1 for a shortcut key),
+// lParam = handle of the control window (0 for menus).
+inline constexpr uint32_t WM_COMMAND = 273;
 inline constexpr uint32_t WM_TIMER = 275;
+inline constexpr uint32_t WM_INITMENU = 278;
 inline constexpr uint32_t WM_INITMENUPOPUP = 279;
+inline constexpr uint32_t WM_MENUSELECT = 287;
+inline constexpr uint32_t WM_MENUCHAR = 288;
+inline constexpr uint32_t WM_UNINITMENUPOPUP = 293;
 inline constexpr uint32_t WM_MOUSEMOVE = 512;
 inline constexpr uint32_t WM_LBUTTONDOWN = 513;
 inline constexpr uint32_t WM_LBUTTONUP = 514;
@@ -61,7 +74,15 @@ inline constexpr uint32_t WM_MBUTTONDOWN = 519;
 inline constexpr uint32_t WM_MBUTTONUP = 520;
 inline constexpr uint32_t WM_MBUTTONDBLCLK = 521;
 inline constexpr uint32_t WM_MOUSEWHEEL = 522;
+inline constexpr uint32_t WM_ENTERMENULOOP = 529;
+inline constexpr uint32_t WM_EXITMENULOOP = 530;
 inline constexpr uint32_t WM_CAPTURECHANGED = 533;
+// Clipboard and undo requests to a window that edits text.
+inline constexpr uint32_t WM_CUT = 768;
+inline constexpr uint32_t WM_COPY = 769;
+inline constexpr uint32_t WM_PASTE = 770;
+inline constexpr uint32_t WM_CLEAR = 771;
+inline constexpr uint32_t WM_UNDO = 772;
 // First number free for a program's own messages (the socket notifications 4026/4027 live here).
 inline constexpr uint32_t WM_USER = 1024;
 // Numbers handed out by Application::RegisterMessage.
