@@ -1,5 +1,6 @@
 #include "pages.h"
 
+#include "controls/basic/velaxp_button.h"
 #include "framework/xp.h"
 #include "render/font.h"
 #include "render/picture.h"
@@ -29,22 +30,22 @@ void Heading(Surface& s, const std::string& text, int x, int y) {
   s.SetFont(Font::Default());
 }
 
-// A 32 x 32 picture: a dark disc with a light ring on the magenta mask colour, so every effect of
-// the picture drawing shows (mask, blend, grey, silhouette).
-Picture SampleIcon() {
-  PixelBuffer px(32, 32, PixelFromColor(RGB(255, 0, 255)));
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const int dx = x - 16, dy = y - 16, d2 = dx * dx + dy * dy;
-      if (d2 < 64) px.At(x, y) = PixelFromColor(RGB(200, 40, 40));
-      else if (d2 < 144) px.At(x, y) = PixelFromColor(RGB(250, 220, 90));
-      else if (d2 < 196) px.At(x, y) = PixelFromColor(RGB(40, 60, 140));
+}  // namespace
+
+Picture SampleIcon(int size) {
+  PixelBuffer px(size, size, PixelFromColor(RGB(255, 0, 255)));
+  const int c = size / 2;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      // Radii scale with the size: 8, 12 and 14 pixels at 32.
+      const int dx = x - c, dy = y - c, d2 = dx * dx + dy * dy * 1, s2 = size * size;
+      if (d2 * 16 < s2) px.At(x, y) = PixelFromColor(RGB(200, 40, 40));
+      else if (d2 * 1024 < s2 * 144) px.At(x, y) = PixelFromColor(RGB(250, 220, 90));
+      else if (d2 * 1024 < s2 * 196) px.At(x, y) = PixelFromColor(RGB(40, 60, 140));
     }
   }
   return Picture(PictureType::Bitmap, std::move(px));
 }
-
-}  // namespace
 
 void PaintRenderingPage(Surface& s, XPTheme scheme) {
   const OLE_COLOR face = SchemeFaceColor(scheme);
@@ -90,7 +91,7 @@ void PaintRenderingPage(Surface& s, XPTheme scheme) {
 
   // One picture through every effect of the picture drawing.
   Heading(s, "Pictures: plain, masked, blended, grey, silhouette", 16, 244);
-  const Picture icon = SampleIcon();
+  const Picture icon = SampleIcon(32);
   XP.MyTransBlt(s, 16, 264, -1, -1, icon, 0, -1, false, false, false, false);
   XP.MyTransBlt(s, 64, 264, -1, -1, icon);
   XP.MyTransBlt(s, 112, 264, -1, -1, icon, 0, -1, false, false, true);
@@ -121,6 +122,58 @@ void PaintRenderingPage(Surface& s, XPTheme scheme) {
   FillOrFrameRect(s, Rect::FromSize(16, 380, 300, 52), RGB(255, 255, 255), RectMode::Fill);
   s.SetTextColor(RGB(0, 0, 0));
   XP.GenerateBarcode39(s, "CORVANA-2026", 26, 384, 306, 30, 5);
+}
+
+}  // namespace corvana::gallery
+
+namespace corvana::gallery {
+
+std::unique_ptr<Form> MakeControlsForm(Application& app, XPTheme scheme, bool userMode) {
+  auto form = std::make_unique<Form>(
+      app, FormOptions{.Name = "frmControls",
+                       .Caption = "Corvana controls - " + SchemeName(scheme),
+                       .Width = PixelsToTwips(kControlsPageWidth),
+                       .Height = PixelsToTwips(kControlsPageHeight),
+                       .UserMode = userMode});
+  form->BackColor(SchemeFaceColor(scheme));
+  constexpr int kW = 130, kH = 30, kGap = 12;
+  int slot = 0;
+  auto add = [&](const std::string& name, const std::string& caption) -> VelaXPButton& {
+    const int col = slot % 3, row = slot / 3;
+    ++slot;
+    VelaXPButton& b = form->Add<VelaXPButton>(
+        name, Placement{.Left = PixelsToTwips(16 + col * (kW + kGap)), .Top = PixelsToTwips(16 + row * (kH + kGap)),
+                        .Width = PixelsToTwips(kW), .Height = PixelsToTwips(kH)});
+    b.Caption(caption);
+    return b;
+  };
+  add("cmdPlain", "&Plain").GradientColor(false);
+  add("cmdGradient", "&Gradient");
+  VelaXPButton& def = add("cmdDefault", "&Default");
+  def.GradientColor(false);
+  form->ExtenderOf(def).Default(true);
+  VelaXPButton& toggled = add("cmdToggled", "&Toggled");
+  toggled.GradientColor(false);
+  toggled.AllowState(true);
+  toggled.State(true);
+  VelaXPButton& picture = add("cmdPicture", "With p&icture");
+  picture.GradientColor(false);
+  picture.Picture(std::make_shared<Picture>(SampleIcon(16)));
+  VelaXPButton& drop = add("cmdDropDown", "D&rop-down");
+  drop.GradientColor(false);
+  drop.DropDownButton(true);
+  add("cmdOffice", "&Office 2007").Style(Office2007);
+  VelaXPButton& embossed = add("cmdEmbossed", "&Embossed");
+  embossed.GradientColor(false);
+  embossed.CaptionStyle(cbEmbossed);
+  VelaXPButton& disabled = add("cmdDisabled", "Disa&bled");
+  disabled.GradientColor(false);
+  disabled.Picture(std::make_shared<Picture>(SampleIcon(16)));
+  disabled.Enabled(false);
+  // Every button takes the page's scheme (their colours follow it).
+  for (Control* c : form->Controls()) c->ColorScheme(scheme);
+  form->StoreColorScheme(scheme);
+  return form;
 }
 
 }  // namespace corvana::gallery
