@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/window.h"
 #include "render/desktop_settings.h"
+#include "render/message_hook_object.h"
 #include "render/picture.h"
 #include "render/surface.h"
 #include "render/primitives.h"
@@ -163,6 +164,8 @@ class LibraryPngImage : public PngImage {
 }  // namespace
 
 std::unique_ptr<PngImage> LibraryFunctions::NewPngImage() { return std::make_unique<LibraryPngImage>(); }
+
+std::unique_ptr<WindowMessageHook> LibraryFunctions::NewMessageHook() { return std::make_unique<PlatformMessageHook>(); }
 
 std::string LibraryFunctions::BytesToText(std::span<const uint8_t> bytes) {
   // Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are malformed. Each maximal

@@ -222,6 +222,8 @@ class LibraryFunctions : public MyFunctions {
   bool SaveJpeg(const Picture& picture, const std::string& path, OLE_COLOR maskColor, int transparency) override;
   // PNG (or any picture format) bytes drawn by their own alpha.
   std::unique_ptr<PngImage> NewPngImage() override;
+  // A hook on the platform window's message chain (render/message_hook_object.h).
+  std::unique_ptr<WindowMessageHook> NewMessageHook() override;
 
   // Window operations on the platform's window tree. Every window can carry an opacity, so making one
   // layered needs nothing; the transparency percentage is the share that shows through (0 opaque,

@@ -171,3 +171,24 @@ TEST(LibraryComponent, MailAndFrameOperationsComeFromTheNetworkLayer) {
 
 }  // namespace
 }  // namespace corvana
+
+namespace corvana {
+namespace {
+
+TEST(LibraryComponent, WindowMessageHookReportsTheListedMessagesOnly) {
+  Application app(std::make_unique<HeadlessBackend>());
+  Window window(app, WindowOptions{.kind = WindowKind::TopLevel, .bounds = Rect::FromSize(0, 0, 20, 20)});
+  std::vector<uint32_t> seen;
+  auto hook = CurrentMyFunctions().NewMessageHook();
+  ASSERT_TRUE(hook->Attach(window, {WM_TIMER}, [&](uint32_t number, intptr_t, intptr_t) { seen.push_back(number); }));
+  app.SetTimer(window, 9, 5);
+  app.AdvanceClock(12);
+  window.Send(WM_USER + 1);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{WM_TIMER, WM_TIMER}));
+  hook->Detach();
+  app.AdvanceClock(5);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
+}  // namespace corvana
