@@ -268,6 +268,7 @@ struct NumberToken {
 struct NumberPattern {
   std::vector<NumberToken> tokens;
   int integerPlaceholders = 0;
+  int integerZeros = 0;
   int fractionPlaceholders = 0;
   int exponentZeros = 0;
   int percents = 0;
@@ -291,7 +292,7 @@ NumberPattern ParseNumberPattern(std::string_view s) {
         } else if (c == '.' && !afterPoint && !p.scientific) {
           t.kind = NumberToken::Point;
           afterPoint = true;
-        } else if (c == ',' && !afterPoint && !p.scientific) {
+        } else if (c == ',' && !p.scientific) {
           t.kind = NumberToken::Comma;
         } else if (c == '%') {
           t.kind = NumberToken::Percent;
@@ -315,13 +316,17 @@ NumberPattern ParseNumberPattern(std::string_view s) {
       [&](std::string_view text) { p.tokens.push_back({NumberToken::Literal, std::string(text)}); });
 
   // Commas: between integer placeholders they turn grouping on; after the last integer placeholder
-  // (left of the point or the end) each one scales by 1,000.
-  int lastInteger = -1, firstInteger = -1;
+  // and before any further digit (left of the point, or at the end) each one scales by 1,000; any
+  // other comma is ignored.
+  int lastInteger = -1, firstInteger = -1, lastDigit = -1, point = -1;
   for (size_t k = 0; k < p.tokens.size(); ++k) {
     const NumberToken& t = p.tokens[k];
     const bool placeholder = t.kind == NumberToken::Zero || t.kind == NumberToken::Hash;
+    if (t.kind == NumberToken::Point) point = static_cast<int>(k);
+    if (placeholder && !t.exponentPart) lastDigit = static_cast<int>(k);
     if (placeholder && !t.fractionPart && !t.exponentPart) {
       ++p.integerPlaceholders;
+      if (t.kind == NumberToken::Zero) ++p.integerZeros;
       lastInteger = static_cast<int>(k);
       if (firstInteger < 0) firstInteger = static_cast<int>(k);
     }
@@ -330,9 +335,11 @@ NumberPattern ParseNumberPattern(std::string_view s) {
   }
   for (size_t k = 0; k < p.tokens.size(); ++k) {
     if (p.tokens[k].kind != NumberToken::Comma) continue;
-    if (static_cast<int>(k) > lastInteger) {
+    const int at = static_cast<int>(k);
+    const bool beforePoint = point < 0 || at < point;
+    if (at > lastInteger && (at > lastDigit || beforePoint)) {
       ++p.scaleCommas;
-    } else if (static_cast<int>(k) > firstInteger) {
+    } else if (at > firstInteger && at < lastInteger) {
       p.grouping = true;
     }
   }
@@ -345,12 +352,15 @@ std::string RenderNumber(DecimalDigits value, const NumberPattern& p, const Loca
   value.Shift(2 * p.percents - 3 * p.scaleCommas);
   int exponent = 0;
   if (p.scientific && !value.IsZero()) {
-    exponent = value.point - p.integerPlaceholders;
-    value.point = p.integerPlaceholders;
+    // The mantissa keeps as many integer digits as the pattern has zeros there (at least one);
+    // a pattern without integer placeholders writes ".12E+05".
+    const int mantissaDigits = p.integerPlaceholders == 0 ? 0 : std::max(p.integerZeros, 1);
+    exponent = value.point - mantissaDigits;
+    value.point = mantissaDigits;
     value.Round(p.fractionPlaceholders);
-    if (value.point > p.integerPlaceholders) {
-      exponent += value.point - p.integerPlaceholders;
-      value.point = p.integerPlaceholders;
+    if (value.point > mantissaDigits) {
+      exponent += value.point - mantissaDigits;
+      value.point = mantissaDigits;
     }
   } else {
     value.Round(p.fractionPlaceholders);
@@ -390,8 +400,13 @@ std::string RenderNumber(DecimalDigits value, const NumberPattern& p, const Loca
       case NumberToken::Literal: out += t.text; break;
       case NumberToken::Comma: break;
       case NumberToken::Percent: out += '%'; break;
-      case NumberToken::Point: out += locale.decimalSeparator; break;
+      case NumberToken::Point:
+        // Without integer placeholders the integer digits still show, in front of the point.
+        if (p.integerPlaceholders == 0) out += integer;
+        out += locale.decimalSeparator;
+        break;
       case NumberToken::Exponent:
+        if (p.integerPlaceholders == 0 && p.fractionPlaceholders == 0) out += integer;
         out += t.text[0];
         if (exponent < 0) {
           out += '-';
