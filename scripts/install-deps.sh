@@ -12,6 +12,7 @@ PACKAGES=(
   libssl-dev
   nlohmann-json3-dev
   libsqlcipher-dev sqlcipher liblua5.4-dev
+  libmariadb-dev mariadb-server mariadb-client
 )
 
 missing=()
