@@ -161,11 +161,11 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
   LngTickTime = 0;
   ClearError();
   if (!RequireOpen()) return false;
-  const std::string db = ScalarText("select database()");
+  const std::string db = ExecScalar("select database()");
   if (errNo_ != 0) return false;
   if (db.empty()) return Fail(1046, "No database selected");
-  const std::string user = ScalarText("select user()");
-  const std::string now = ScalarText("select now()");
+  const std::string user = ExecScalar("select user()");
+  const std::string now = ExecScalar("select now()");
   if (errNo_ != 0) return false;
 
   struct Table {
@@ -292,7 +292,7 @@ bool IMySQL5_Connection::Restore(const std::string& StrFilename, std::string_vie
   LngTickTime = 0;
   ClearError();
   if (!RequireOpen()) return false;
-  const std::string current = ScalarText("select database()");
+  const std::string current = ExecScalar("select database()");
   if (errNo_ != 0) return false;
   if (!session_->SetCharacterSetName(ChartsetName.empty() ? "utf8mb4" : ChartsetName)) return Fail();
 

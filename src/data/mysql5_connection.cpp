@@ -235,32 +235,30 @@ int64_t IMySQL5_Connection::ExecDML(std::string_view SQL, const std::vector<Vari
   return n;
 }
 
+std::unique_ptr<mysql5::Result> IMySQL5_Connection::FirstRow(std::string_view sql, int32_t index) {
+  std::unique_ptr<mysql5::Result> r = QueryRows(sql, false);
+  if (!r || !r->FetchRow()) return nullptr;
+  if (index < 0 || index >= r->FieldCount()) {
+    Fail(381, "Subscript out of range");
+    return nullptr;
+  }
+  return r;
+}
+
 std::string IMySQL5_Connection::ExecScalar(std::string_view SQL, int32_t Index) {
-  const Variant v = SQL_Result(SQL, Index);
-  if (v.IsNull() || v.IsEmpty()) return {};
-  if (v.IsByteArray()) return std::string(v.ByteArray().begin(), v.ByteArray().end());
-  return CStr(v);
+  std::unique_ptr<mysql5::Result> r = FirstRow(SQL, Index);
+  return r ? CellText(*r, Index) : std::string();
 }
 
 Variant IMySQL5_Connection::SQL_Result(std::string_view SQL, int32_t Index) {
-  std::unique_ptr<mysql5::Result> r = QueryRows(SQL, false);
-  if (!r || !r->FetchRow()) return Variant::Null();
-  if (Index < 0 || Index >= r->FieldCount()) {
-    Fail(381, "Subscript out of range");
-    return Variant::Null();
-  }
+  std::unique_ptr<mysql5::Result> r = FirstRow(SQL, Index);
+  if (!r) return Variant::Null();
   try {
     return r->FieldValue(Index);
   } catch (const Error& e) {
     Fail(e.Number(), e.Description());
     return Variant::Null();
   }
-}
-
-std::string IMySQL5_Connection::ScalarText(std::string_view sql) {
-  std::unique_ptr<mysql5::Result> r = QueryRows(sql, false);
-  if (!r || !r->FetchRow() || r->FieldCount() == 0) return {};
-  return CellText(*r, 0);
 }
 
 bool IMySQL5_Connection::HaveRecords(std::string_view SQL) {
@@ -305,7 +303,9 @@ bool IMySQL5_Connection::LockTable(std::string_view TableName, MySQL_LOCKTYPE Lo
 }
 
 bool IMySQL5_Connection::Flush(MySQL_FLUSH FlushType) {
-  static constexpr const char* kWhat[] = {"HOSTS, LOGS, PRIVILEGES, STATUS, TABLES",
+  // The server's grammar does not let TABLES share a FLUSH with other options, so flushing all
+  // takes two statements.
+  static constexpr const char* kWhat[] = {"HOSTS, LOGS, PRIVILEGES, STATUS",
                                           "HOSTS",
                                           "LOGS",
                                           "PRIVILEGES",
@@ -316,7 +316,8 @@ bool IMySQL5_Connection::Flush(MySQL_FLUSH FlushType) {
   if (FlushType < MY_FLUSH_ALL || FlushType > MY_FLUSH_TABLES_WITH_READ_LOCK) {
     return Fail(5, "Invalid procedure call or argument: flush type " + std::to_string(FlushType));
   }
-  return Execute(std::string("FLUSH ") + kWhat[FlushType]);
+  if (!Execute(std::string("FLUSH ") + kWhat[FlushType])) return false;
+  return FlushType != MY_FLUSH_ALL || Execute("FLUSH TABLES");
 }
 
 std::shared_ptr<corvana::Recordset> IMySQL5_Connection::TableDiagnostics(std::string_view TableName,
@@ -464,9 +465,9 @@ std::string IMySQL5_Connection::Stat() {
   return s;
 }
 
-std::string IMySQL5_Connection::DBName() { return ScalarText("select database()"); }
+std::string IMySQL5_Connection::DBName() { return ExecScalar("select database()"); }
 
-std::string IMySQL5_Connection::UserName() { return ScalarText("Select user()"); }
+std::string IMySQL5_Connection::UserName() { return ExecScalar("Select user()"); }
 
 std::string IMySQL5_Connection::Uptime() {
   std::unique_ptr<mysql5::Result> r = QueryRows("show status like 'uptime';", false);
@@ -476,7 +477,7 @@ std::string IMySQL5_Connection::Uptime() {
     Fail(13, "Type mismatch: uptime '" + seconds + "'");
     return {};
   }
-  return ScalarText("select sec_to_time(" + seconds + ")");
+  return ExecScalar("select sec_to_time(" + seconds + ")");
 }
 
 // ---- DataConnection ---------------------------------------------------------------------------------

@@ -96,7 +96,7 @@ class IMySQL5_Connection : public DataConnection {
   bool Execute(std::string_view SQL);
   // Runs a statement with "?" placeholders bound to the values; the affected rows or -1.
   int64_t ExecDML(std::string_view SQL, const std::vector<Variant>& value = {});
-  // Column Index (0-based) of the first row as text; "" for no row or Null.
+  // Column Index (0-based) of the first row as the server wrote it; "" for no row or Null.
   std::string ExecScalar(std::string_view SQL, int32_t Index = 0);
   // The same as a value of the column's type; Null for no row.
   Variant SQL_Result(std::string_view SQL, int32_t Index = 0);
@@ -209,7 +209,9 @@ class IMySQL5_Connection : public DataConnection {
   // column list); false with the error stored when the query, the stream or a callback failed.
   bool StreamRows(std::string_view sql, const std::function<bool(const mysql5::Result&)>& columns,
                   const std::function<bool(const mysql5::Result&)>& row);
-  std::string ScalarText(std::string_view sql);
+  // The rows of a query standing on the first one; nullptr (error stored) without one or when the
+  // column index is out of range.
+  std::unique_ptr<mysql5::Result> FirstRow(std::string_view sql, int32_t index);
 
   std::shared_ptr<mysql5::Session> session_;
   MySQL5_ConnectOptions options_;

@@ -60,6 +60,13 @@ void SplitDate(Date value, int64_t& day, int64_t& micros) {
   const double whole = std::floor(linear);
   day = static_cast<int64_t>(whole);
   micros = std::llround((linear - whole) * static_cast<double>(kMicrosPerDay));
+  // Far from 1899 a double cannot tell microseconds apart (at the year 9999 its step is about 40
+  // of them): a fraction within one step of a whole second is that second.
+  const double step = (std::nextafter(linear, HUGE_VAL) - linear) * static_cast<double>(kMicrosPerDay);
+  const int64_t beyond = micros % 1000000;
+  if (beyond != 0 && (beyond <= step || 1000000 - beyond <= step)) {
+    micros = (micros + 500000) / 1000000 * 1000000;
+  }
   if (micros >= kMicrosPerDay) {
     ++day;
     micros -= kMicrosPerDay;

@@ -10,6 +10,7 @@
 #include "data/mysql5_connection.h"
 #include "data/recordset.h"
 #include "mysql5_test_server.h"
+#include "recordset_fixture.h"
 
 namespace corvana::testing_support {
 
