@@ -16,9 +16,10 @@
 // Recordsets keep DECIMAL values as doubles, which hold 15 significant digits exactly. A DECIMAL
 // column declared wider is still numeric when its longest value in the result has at most 15
 // digits; otherwise it is carried as text (adVarWChar), so that no digit is lost on the way to the
-// screen and back. Text sizes are in characters (the declared bytes over the character set's
-// widest character). Date and auto-increment columns always accept Null: a stored zero date reads
-// as Null, and a new row leaves its automatic key to the server.
+// screen and back (an empty result, with nothing to measure, carries such a column as text too).
+// Text sizes are in characters (the declared bytes over the character set's widest character).
+// Date and auto-increment columns always accept Null: a stored zero date reads as Null, and a new
+// row leaves its automatic key to the server.
 #include "data/mysql5_bridge.h"
 
 #include <errmsg.h>
@@ -102,7 +103,7 @@ ColumnInfo PlanColumn(const MYSQL_FIELD& f) {
     case MYSQL_TYPE_NEWDECIMAL: {
       const uint64_t precision = DecimalPrecision(f);
       const uint64_t longest = f.max_length > (f.decimals ? 1u : 0u) ? f.max_length - (f.decimals ? 1 : 0) : 0;
-      if (precision <= 15 || longest <= 15) {
+      if (precision <= 15 || (f.max_length > 0 && longest <= 15)) {
         c.adoType = adNumeric;
         c.decode = CellDecode::Real;
         c.precision = static_cast<uint8_t>(std::min<uint64_t>(precision, 255));

@@ -10,9 +10,9 @@
 namespace corvana::testing_support {
 namespace {
 
-using Connecting = MySqlTest;
+using MySqlConnecting = MySqlTest;
 
-TEST_F(Connecting, OpensAsTheTestUserAndReportsTheSession) {
+TEST_F(MySqlConnecting, OpensAsTheTestUserAndReportsTheSession) {
   EXPECT_EQ(cn->State(), MY_CONN_OPEN);
   EXPECT_EQ(cn->DataConnection::State(), adStateOpen);
   EXPECT_EQ(cn->DBName(), "corvana_test");
@@ -33,7 +33,7 @@ TEST_F(Connecting, OpensAsTheTestUserAndReportsTheSession) {
   EXPECT_EQ(cn->ErrNo(), 0);
 }
 
-TEST_F(Connecting, RefusedLoginsStoreTheServersErrorWithoutThePassword) {
+TEST_F(MySqlConnecting, RefusedLoginsStoreTheServersErrorWithoutThePassword) {
   struct Case {
     std::string host;
     int port;
@@ -68,7 +68,7 @@ TEST_F(Connecting, RefusedLoginsStoreTheServersErrorWithoutThePassword) {
   }
 }
 
-TEST_F(Connecting, ConnectionStringsCarryQuotedPasswordsThatAreNotShownAfterwards) {
+TEST_F(MySqlConnecting, ConnectionStringsCarryQuotedPasswordsThatAreNotShownAfterwards) {
   auto other = std::make_shared<IMySQL5_Connection>();
   other->Open("SERVER=127.0.0.1;PORT=" + std::to_string(Server().Port()) + ";DATABASE=corvana_test;UID=corvana;PWD={" +
               MySqlTestServer::kPassword + "}");
@@ -88,7 +88,7 @@ TEST_F(Connecting, ConnectionStringsCarryQuotedPasswordsThatAreNotShownAfterward
   EXPECT_EQ(other->ErrNo(), 1045);
 }
 
-TEST_F(Connecting, TlsIsUsedWhenAskedForAndTheServerIsChecked) {
+TEST_F(MySqlConnecting, TlsIsUsedWhenAskedForAndTheServerIsChecked) {
   const std::string base = "SERVER=127.0.0.1;PORT=" + std::to_string(Server().Port()) + ";UID=corvana;PWD={" +
                            MySqlTestServer::kPassword + "}";
   struct Case {
@@ -133,9 +133,9 @@ TEST_F(Connecting, TlsIsUsedWhenAskedForAndTheServerIsChecked) {
   EXPECT_FALSE(direct.SslCipher().empty());
 }
 
-using Statements = MySqlTest;
+using MySqlStatements = MySqlTest;
 
-TEST_F(Statements, FailuresAreStoredRaisedAndClearedByTheNextSuccess) {
+TEST_F(MySqlStatements, FailuresAreStoredRaisedAndClearedByTheNextSuccess) {
   std::vector<int32_t> raised;
   cn->on.OnError += [&](int32_t& number, std::string&) { raised.push_back(number); };
   EXPECT_FALSE(cn->Execute("SELEC 1"));
@@ -152,7 +152,7 @@ TEST_F(Statements, FailuresAreStoredRaisedAndClearedByTheNextSuccess) {
   EXPECT_EQ(cn->ErrorDesc(), "");
 }
 
-TEST_F(Statements, ScalarsArraysAndBytes) {
+TEST_F(MySqlStatements, ScalarsArraysAndBytes) {
   Exec({"DROP TABLE IF EXISTS s", "CREATE TABLE s (id INT PRIMARY KEY, name VARCHAR(20), pic BLOB)",
         "INSERT INTO s VALUES (1, 'one', X'00FF'), (2, NULL, NULL)"});
   EXPECT_EQ(cn->ExecScalar("SELECT name FROM s WHERE id = 1"), "one");
@@ -173,7 +173,7 @@ TEST_F(Statements, ScalarsArraysAndBytes) {
   EXPECT_EQ(cn->GetArrayFromSQL("SELECT * FROM nothing_here", rows), -1);
 }
 
-TEST_F(Statements, BoundValuesKeepQuotesBytesDatesAndNulls) {
+TEST_F(MySqlStatements, BoundValuesKeepQuotesBytesDatesAndNulls) {
   Exec({"DROP TABLE IF EXISTS b",
         "CREATE TABLE b (id INT AUTO_INCREMENT PRIMARY KEY, t TEXT, d DATETIME, n DOUBLE, f TINYINT, "
         "c DECIMAL(12,4), bin BLOB)"});
@@ -201,7 +201,7 @@ TEST_F(Statements, BoundValuesKeepQuotesBytesDatesAndNulls) {
   EXPECT_EQ(cn->ExecDML("DELETE FROM b"), 2);
 }
 
-TEST_F(Statements, EscapingFollowsTheLiveConnectionsMode) {
+TEST_F(MySqlStatements, EscapingFollowsTheLiveConnectionsMode) {
   Exec({"DROP TABLE IF EXISTS e", "CREATE TABLE e (t VARCHAR(100))"});
   const std::string nasty = "it's \\' OR 1=1 -- \\";
   EXPECT_EQ(cn->ESC("O'Brien\\"), "O\\'Brien\\\\");
@@ -215,7 +215,7 @@ TEST_F(Statements, EscapingFollowsTheLiveConnectionsMode) {
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{nasty}, {nasty}}));
 }
 
-TEST_F(Statements, TransactionsCommitAndRollBack) {
+TEST_F(MySqlStatements, TransactionsCommitAndRollBack) {
   Exec({"DROP TABLE IF EXISTS tx", "CREATE TABLE tx (id INT) ENGINE=InnoDB"});
   EXPECT_TRUE(cn->BeginTrans());
   Exec({"INSERT INTO tx VALUES (1)"});
@@ -227,7 +227,7 @@ TEST_F(Statements, TransactionsCommitAndRollBack) {
   EXPECT_EQ(cn->ExecScalar("SELECT COUNT(*) FROM tx"), "1");
 }
 
-TEST_F(Statements, LocksFlushesAndDiagnosticsOnOddlyNamedTables) {
+TEST_F(MySqlStatements, LocksFlushesAndDiagnosticsOnOddlyNamedTables) {
   const std::string table = "odd`name; x";
   Exec({"DROP TABLE IF EXISTS `odd``name; x`", "CREATE TABLE `odd``name; x` (id INT PRIMARY KEY)"});
   for (MySQL_LOCKTYPE type : {MY_LOCK_READ, MY_LOCK_READ_LOCAL, MY_LOCK_WRITE, MY_LOCK_LOW_PRIORITY_WRITE}) {
@@ -250,7 +250,7 @@ TEST_F(Statements, LocksFlushesAndDiagnosticsOnOddlyNamedTables) {
   }
 }
 
-TEST_F(Statements, DatabaseAndCharacterSetCanBeSwitched) {
+TEST_F(MySqlStatements, DatabaseAndCharacterSetCanBeSwitched) {
   Exec({"CREATE DATABASE IF NOT EXISTS corvana_other"});
   EXPECT_TRUE(cn->SelectDB("corvana_other"));
   EXPECT_EQ(cn->DBName(), "corvana_other");
@@ -264,7 +264,7 @@ TEST_F(Statements, DatabaseAndCharacterSetCanBeSwitched) {
   EXPECT_TRUE(cn->SetCharacterSet("utf8mb4"));
 }
 
-TEST_F(Statements, StoredQueriesExpandAndUnknownOnesRunUnchanged) {
+TEST_F(MySqlStatements, StoredQueriesExpandAndUnknownOnesRunUnchanged) {
   Exec({"DROP TABLE IF EXISTS xp_proc", "DROP TABLE IF EXISTS people",
         "CREATE TABLE xp_proc (view_name VARCHAR(20) PRIMARY KEY, param_list VARCHAR(255), xSQL TEXT, "
         "def_param VARCHAR(255), opt_param VARCHAR(255), comment TEXT)",
@@ -284,7 +284,7 @@ TEST_F(Statements, StoredQueriesExpandAndUnknownOnesRunUnchanged) {
   EXPECT_EQ(cn->ErrNo(), 1064);  // sent as written, which the server cannot read
 }
 
-TEST_F(Statements, TextFilesRoundTripThroughLoadData) {
+TEST_F(MySqlStatements, TextFilesRoundTripThroughLoadData) {
   Exec({"DROP TABLE IF EXISTS src", "DROP TABLE IF EXISTS dst",
         "CREATE TABLE src (id INT, t TEXT, b BLOB, d DATE)", "CREATE TABLE dst LIKE src",
         "INSERT INTO src VALUES (1, 'tab\\there\\nnew line \\\\ back', X'00090A5C', '2024-01-05'), "
@@ -302,7 +302,7 @@ TEST_F(Statements, TextFilesRoundTripThroughLoadData) {
   EXPECT_EQ(cn->ExecScalar("SELECT COUNT(*) FROM dst"), "3");
 }
 
-TEST_F(Statements, CallersOwnLoadDataLocalStatementsRun) {
+TEST_F(MySqlStatements, CallersOwnLoadDataLocalStatementsRun) {
   Exec({"DROP TABLE IF EXISTS lf", "CREATE TABLE lf (t VARCHAR(50))"});
   const std::string file = Server().WorkFolder() + "/lines.txt";
   std::ofstream(file) << "alpha\nbeta\n";
