@@ -376,7 +376,8 @@ bool Session::Query(std::string_view sql) {
   ClearError();
   if (!RequireOpen()) return false;
   ClearLastQuery();
-  currentStatement_.assign(sql);
+  // Only a LOAD statement may be asked for a file, so only such a statement is kept for the check.
+  if (StartsWithLoad(sql)) currentStatement_.assign(sql);
   const int rc = mysql_real_query(mysql_, sql.data(), static_cast<unsigned long>(sql.size()));
   currentStatement_.clear();
   allowedLocalFile_.clear();
@@ -646,8 +647,7 @@ int Session::LocalInfileInit(void** state, const char* filename, void* userdata)
     if (!self->allowedLocalFile_.empty()) {
       allowed = requested == self->allowedLocalFile_;
     } else {
-      allowed = StartsWithLoad(self->currentStatement_) &&
-                self->currentStatement_.find(requested) != std::string::npos;
+      allowed = !self->currentStatement_.empty() && self->currentStatement_.find(requested) != std::string::npos;
     }
   }
   if (!allowed) {

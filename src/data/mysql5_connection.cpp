@@ -105,19 +105,24 @@ bool IMySQL5_Connection::RequireOpen() {
 
 bool IMySQL5_Connection::OpenConnection(std::string_view Host, std::string_view UserName, std::string_view Password,
                                         int32_t Port, std::string_view DBName) {
+  if (!Connect(Host, UserName, Password, Port, DBName, options_)) return false;
+  DataConnection::Open({}, UserName);
+  return true;
+}
+
+bool IMySQL5_Connection::Connect(std::string_view host, std::string_view user, std::string_view password, int32_t port,
+                                 std::string_view db, const MySQL5_ConnectOptions& options) {
   CloseConnection();
   ClearError();
-  if (Port < 0 || Port > 65535) return Fail(5, "Invalid procedure call or argument: port " + std::to_string(Port));
-  if (!session_->Connect(Host, UserName, Password, DBName, static_cast<uint32_t>(Port == 0 ? 3306 : Port), options_)) {
+  if (port < 0 || port > 65535) return Fail(5, "Invalid procedure call or argument: port " + std::to_string(port));
+  if (!session_->Connect(host, user, password, db, static_cast<uint32_t>(port == 0 ? 3306 : port), options)) {
     return Fail();
   }
-  const std::string charset = options_.characterSet.empty() ? "utf8mb4" : options_.characterSet;
-  if (!session_->SetCharacterSetName(charset)) {
+  if (!session_->SetCharacterSetName(options.characterSet.empty() ? "utf8mb4" : options.characterSet)) {
     Fail();
     session_->Close();
     return false;
   }
-  DataConnection::Open({}, UserName);
   return true;
 }
 
@@ -167,14 +172,10 @@ void IMySQL5_Connection::Open(std::string_view connectionString, std::string_vie
     options.connectTimeout = static_cast<uint32_t>(std::max(1, ConnectionTimeout()));
   }
 
-  const MySQL5_ConnectOptions saved = options_;
-  options_ = options;
-  const bool ok = [&] {
-    if (!password.empty()) return OpenConnection(host, user, password, port, db);
-    return OpenConnection(host, user, setting({"PWD", "Password"}), port, db);
-  }();
-  options_ = saved;
+  const bool ok = password.empty() ? Connect(host, user, setting({"PWD", "Password"}), port, db, options)
+                                    : Connect(host, user, password, port, db, options);
   if (!ok) throw Error(errNo_, errDesc_, "IMySQL5_Connection.Open");
+  DataConnection::Open({}, userId, {});
 }
 
 void IMySQL5_Connection::Close() {

@@ -189,6 +189,9 @@ class IMySQL5_Connection : public DataConnection {
 
  private:
   friend class IMySQL5_Recordset;
+  // Closes any open connection, connects and sets the character set; the error stored on failure.
+  bool Connect(std::string_view host, std::string_view user, std::string_view password, int32_t port,
+               std::string_view db, const MySQL5_ConnectOptions& options);
   bool RequireOpen();
   // Stores the session's last error (when there is one) and raises OnError; returns false.
   bool Fail();

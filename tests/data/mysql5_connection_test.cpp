@@ -215,6 +215,19 @@ TEST_F(MySqlStatements, EscapingFollowsTheLiveConnectionsMode) {
   EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{nasty}, {nasty}}));
 }
 
+TEST_F(MySqlStatements, ProceduresReturningSeveralResultsLeaveTheConnectionUsable) {
+  Exec({"DROP PROCEDURE IF EXISTS two_results",
+        "CREATE PROCEDURE two_results() BEGIN SELECT 1 AS a; SELECT 2 AS b, 3 AS c; END"});
+  std::shared_ptr<Recordset> first = Rows("CALL two_results()");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(CLng(first->Fields()["a"].Value()), 1);
+  EXPECT_EQ(cn->ExecScalar("SELECT 42"), "42");
+  EXPECT_TRUE(cn->Execute("CALL two_results()"));
+  EXPECT_EQ(cn->ExecDML("CALL two_results()"), 0);
+  EXPECT_TRUE(cn->Ping());
+  EXPECT_EQ(cn->ExecScalar("SELECT 43"), "43");
+}
+
 TEST_F(MySqlStatements, TransactionsCommitAndRollBack) {
   Exec({"DROP TABLE IF EXISTS tx", "CREATE TABLE tx (id INT) ENGINE=InnoDB"});
   EXPECT_TRUE(cn->BeginTrans());

@@ -363,7 +363,13 @@ TEST_F(MySqlConnectionInterface, SchemaListsTablesViewsProceduresAndColumns) {
   const auto tables = names(adSchemaTables, "TABLE_NAME");
   EXPECT_NE(std::find(tables.begin(), tables.end(), "s1"), tables.end());
   EXPECT_EQ(names(adSchemaViews, "TABLE_NAME"), (std::vector<std::string>{"v1"}));
-  EXPECT_EQ(names(adSchemaProcedures, "PROCEDURE_NAME"), (std::vector<std::string>{"f1", "p1"}));
+  const auto routines = names(adSchemaProcedures, "PROCEDURE_NAME");
+  EXPECT_NE(std::find(routines.begin(), routines.end(), "f1"), routines.end());
+  EXPECT_NE(std::find(routines.begin(), routines.end(), "p1"), routines.end());
+  std::shared_ptr<Recordset> p1 =
+      cn->OpenSchema(adSchemaProcedures, Variant::Array({Variant::Null(), Variant::Null(), Variant("p1")}));
+  ASSERT_EQ(p1->RecordCount(), 1);
+  EXPECT_EQ(CLng(p1->Fields()["PROCEDURE_TYPE"].Value()), 2);
   EXPECT_EQ(names(adSchemaColumns, "COLUMN_NAME",
                   Variant::Array({Variant("corvana_test"), Variant::Null(), Variant("s1")})),
             (std::vector<std::string>{"id", "label"}));
