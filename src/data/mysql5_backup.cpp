@@ -57,24 +57,6 @@ std::string CommentText(std::string_view s) {
   return out;
 }
 
-int32_t ColumnNamed(const mysql5::Result& r, std::string_view name) {
-  for (int32_t i = 0; i < r.FieldCount(); ++i) {
-    if (r.FieldName(i).size() == name.size() &&
-        std::equal(name.begin(), name.end(), r.FieldName(i).begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                               std::tolower(static_cast<unsigned char>(b)); })) {
-      return i;
-    }
-  }
-  return -1;
-}
-
-std::string Cell(const mysql5::Result& r, int32_t index) {
-  if (index < 0 || index >= r.FieldCount()) return {};
-  const auto cell = r.Cell(index);
-  return cell ? std::string(*cell) : std::string();
-}
-
 // A cell of a table's data as it goes into the script.
 void AppendBackupValue(std::string& out, const mysql5::ColumnInfo& c, const char* data, size_t length,
                        const mysql5::Session& session) {
@@ -176,7 +158,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
   {
     std::unique_ptr<mysql5::Result> r = QueryRows("SHOW FULL TABLES", false);
     if (!r) return errNo_ ? false : Fail(1146, "SHOW FULL TABLES returned nothing");
-    while (r->FetchRow()) tables.push_back({Cell(*r, 0), Cell(*r, 1) == "VIEW"});
+    while (r->FetchRow()) tables.push_back({r->Text(0), r->Text(1) == "VIEW"});
   }
   const std::string quotedDb = mysql5::QuoteIdentifier(db);
 
@@ -207,7 +189,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
       if (!create || !create->FetchRow()) return errNo_ ? false : Fail(1146, "No definition for table " + t.name);
       out << "/* Table structure for " << CommentText(quoted) << " */\n"
           << "DROP TABLES IF EXISTS " << quoted << ";\n"
-          << Cell(*create, 1) << ";\n\n"
+          << create->Text(1) << ";\n\n"
           << "/* Table data for " << CommentText(quoted) << " */\n";
       std::string line;
       const bool rowsOk = StreamRows(
@@ -231,15 +213,15 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
     {
       std::unique_ptr<mysql5::Result> r = QueryRows("show triggers", false);
       if (!r) return errNo_ == 0;
-      const int32_t name = ColumnNamed(*r, "Trigger"), event = ColumnNamed(*r, "Event"),
-                    table = ColumnNamed(*r, "Table"), body = ColumnNamed(*r, "Statement"),
-                    timing = ColumnNamed(*r, "Timing");
+      const int32_t name = r->FieldIndex("Trigger"), event = r->FieldIndex("Event"),
+                    table = r->FieldIndex("Table"), body = r->FieldIndex("Statement"),
+                    timing = r->FieldIndex("Timing");
       if (r->NumRows() > 0) {
         out << "DELIMITER $$\n";
         while (r->FetchRow()) {
-          out << "CREATE TRIGGER " << mysql5::QuoteIdentifier(Cell(*r, name)) << ' ' << Cell(*r, timing) << ' '
-              << Cell(*r, event) << " ON " << mysql5::QuoteIdentifier(Cell(*r, table)) << " FOR EACH ROW "
-              << Cell(*r, body) << "$$\n";
+          out << "CREATE TRIGGER " << mysql5::QuoteIdentifier(r->Text(name)) << ' ' << r->Text(timing) << ' '
+              << r->Text(event) << " ON " << mysql5::QuoteIdentifier(r->Text(table)) << " FOR EACH ROW "
+              << r->Text(body) << "$$\n";
         }
         out << "DELIMITER ;\n\n";
       }
@@ -251,8 +233,8 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
         std::unique_ptr<mysql5::Result> r =
             QueryRows(std::string("show ") + kind + " status where db='" + session_->Escape(db) + "'", false);
         if (!r) return errNo_ == 0;
-        const int32_t name = ColumnNamed(*r, "Name");
-        while (r->FetchRow()) names.push_back(Cell(*r, name));
+        const int32_t name = r->FieldIndex("Name");
+        while (r->FetchRow()) names.push_back(r->Text(name));
       }
       if (names.empty()) continue;
       out << "DELIMITER $$\n";
@@ -260,11 +242,11 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
         std::unique_ptr<mysql5::Result> r =
             QueryRows(std::string("show create ") + kind + ' ' + quotedDb + '.' + mysql5::QuoteIdentifier(n), false);
         if (!r || !r->FetchRow()) return errNo_ ? false : Fail(1305, std::string("No definition for ") + kind + ' ' + n);
-        const int32_t text = ColumnNamed(*r, kind[0] == 'p' ? "Create Procedure" : "Create Function");
+        const int32_t text = r->FieldIndex(kind[0] == 'p' ? "Create Procedure" : "Create Function");
         if (text < 0 || !r->Cell(text)) {
           return Fail(1227, std::string("The text of ") + kind + ' ' + n + " cannot be read by this user");
         }
-        out << Cell(*r, text) << "$$\n";
+        out << r->Text(text) << "$$\n";
       }
       out << "DELIMITER ;\n\n";
     }
@@ -276,7 +258,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
       if (!create || !create->FetchRow()) return errNo_ ? false : Fail(1146, "No definition for view " + t.name);
       out << "/* View structure for " << CommentText(quoted) << " */\n"
           << "DROP VIEW IF EXISTS " << quoted << ";\n"
-          << Cell(*create, 1) << ";\n\n";
+          << create->Text(1) << ";\n\n";
     }
 
     out << "SET FOREIGN_KEY_CHECKS=1;\n"

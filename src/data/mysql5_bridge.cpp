@@ -34,6 +34,7 @@
 
 #include "data/mysql5_sql.h"
 #include "data/mysql5_values.h"
+#include "data/recordset_table.h"
 #include "platform/error.h"
 #include "util/sql_text.h"
 
@@ -43,8 +44,8 @@ namespace {
 
 constexpr uint32_t kBinaryCharset = 63;
 
-std::string Text(const char* s, unsigned int length) { return s ? std::string(s, length) : std::string(); }
-std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string CText(const char* s, unsigned int length) { return s ? std::string(s, length) : std::string(); }
+std::string CText(const char* s) { return s ? std::string(s) : std::string(); }
 
 int32_t ClampSize(uint64_t size) { return static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX)); }
 
@@ -58,11 +59,11 @@ uint64_t DecimalPrecision(const MYSQL_FIELD& f) {
 
 ColumnInfo PlanColumn(const MYSQL_FIELD& f) {
   ColumnInfo c;
-  c.name = Text(f.name, f.name_length);
-  c.orgName = Text(f.org_name, f.org_name_length);
-  c.table = Text(f.table, f.table_length);
-  c.orgTable = Text(f.org_table, f.org_table_length);
-  c.db = Text(f.db, f.db_length);
+  c.name = CText(f.name, f.name_length);
+  c.orgName = CText(f.org_name, f.org_name_length);
+  c.table = CText(f.table, f.table_length);
+  c.orgTable = CText(f.org_table, f.org_table_length);
+  c.db = CText(f.db, f.db_length);
   c.mysqlType = static_cast<int32_t>(f.type);
   c.flags = f.flags;
   c.charsetNumber = f.charsetnr;
@@ -244,6 +245,19 @@ std::optional<std::string_view> Result::Cell(int32_t index) const {
   return std::string_view(row_[index], lengths_[index]);
 }
 
+int32_t Result::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (recordset_detail::CompareTextNoCase(columns_[i].name, name) == 0) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+std::string Result::Text(int32_t index) const {
+  if (index < 0) return {};
+  const auto cell = Cell(index);
+  return cell ? std::string(*cell) : std::string();
+}
+
 Variant Result::FieldValue(int32_t index) const {
   const auto cell = Cell(index);
   return cell ? DecodeCell(Column(index), cell->data(), cell->size()) : Variant::Null();
@@ -278,7 +292,7 @@ void Session::ClearError() {
 void Session::CaptureError() {
   if (!mysql_) return;
   errNo_ = static_cast<int32_t>(mysql_errno(mysql_));
-  errDesc_ = Text(mysql_error(mysql_));
+  errDesc_ = CText(mysql_error(mysql_));
   if (errNo_ == 0) errNo_ = CR_UNKNOWN_ERROR;
 }
 
@@ -323,7 +337,7 @@ bool Session::Connect(std::string_view host, std::string_view user, std::string_
   if (!mysql_real_connect(m, OrNull(hostText), userText.c_str(), secret.c_str(), OrNull(dbText), port,
                           OrNull(options.socket), CLIENT_MULTI_RESULTS | CLIENT_LOCAL_FILES)) {
     errNo_ = static_cast<int32_t>(mysql_errno(m));
-    errDesc_ = Text(mysql_error(m));
+    errDesc_ = CText(mysql_error(m));
     if (errNo_ == 0) errNo_ = CR_UNKNOWN_ERROR;
     mysql_close(m);
     return false;
@@ -351,7 +365,7 @@ bool Session::SetCharacterSetName(std::string_view name) {
   return true;
 }
 
-std::string Session::CharacterSetName() const { return mysql_ ? Text(mysql_character_set_name(mysql_)) : std::string(); }
+std::string Session::CharacterSetName() const { return mysql_ ? CText(mysql_character_set_name(mysql_)) : std::string(); }
 
 void Session::ClearLastQuery() {
   if (!mysql_) return;
@@ -470,7 +484,7 @@ int64_t Session::ExecDML(std::string_view sql, std::span<const Variant> values) 
   } closer{stmt};
   auto fail = [&] {
     errNo_ = static_cast<int32_t>(mysql_stmt_errno(stmt));
-    errDesc_ = Text(mysql_stmt_error(stmt));
+    errDesc_ = CText(mysql_stmt_error(stmt));
     if (errNo_ == 0) errNo_ = CR_UNKNOWN_ERROR;
     affected_ = -1;
     return -1;
@@ -581,11 +595,11 @@ int64_t Session::ExecDML(std::string_view sql, std::span<const Variant> values) 
   return affected_;
 }
 
-std::string Session::HostInfo() const { return mysql_ ? Text(mysql_get_host_info(mysql_)) : std::string(); }
-std::string Session::ServerInfo() const { return mysql_ ? Text(mysql_get_server_info(mysql_)) : std::string(); }
+std::string Session::HostInfo() const { return mysql_ ? CText(mysql_get_host_info(mysql_)) : std::string(); }
+std::string Session::ServerInfo() const { return mysql_ ? CText(mysql_get_server_info(mysql_)) : std::string(); }
 uint64_t Session::ServerVersion() const { return mysql_ ? mysql_get_server_version(mysql_) : 0; }
 uint64_t Session::ClientVersion() { return mysql_get_client_version(); }
-std::string Session::ClientInfo() { return Text(mysql_get_client_info()); }
+std::string Session::ClientInfo() { return CText(mysql_get_client_info()); }
 uint64_t Session::ThreadID() const { return mysql_ ? mysql_thread_id(mysql_) : 0; }
 
 std::string Session::Stat() {
@@ -594,7 +608,7 @@ std::string Session::Stat() {
   ClearLastQuery();
   const char* s = mysql_stat(mysql_);
   if (!s) CaptureError();
-  return Text(s);
+  return CText(s);
 }
 
 bool Session::Ping() {
@@ -622,7 +636,7 @@ bool Session::SelectDB(std::string_view db) {
 
 std::string Session::SslCipher() const {
   if (!mysql_) return {};
-  return Text(mysql_get_ssl_cipher(mysql_));
+  return CText(mysql_get_ssl_cipher(mysql_));
 }
 
 std::string Session::Escape(std::string_view text) const {

@@ -127,6 +127,8 @@ class Result {
   const ColumnInfo& Column(int32_t index) const { return columns_.at(static_cast<size_t>(index)); }
   const std::vector<ColumnInfo>& Columns() const { return columns_; }
   const std::string& FieldName(int32_t index) const { return Column(index).name; }
+  // The index of the column of that name (any case), -1 when there is none.
+  int32_t FieldIndex(std::string_view name) const;
   DataTypeEnum FieldAdoType(int32_t index) const { return Column(index).adoType; }
   int64_t FieldSize(int32_t index) const { return static_cast<int64_t>(Column(index).length); }
   int64_t FieldMaxLength(int32_t index) const { return static_cast<int64_t>(Column(index).maxLength); }
@@ -138,6 +140,8 @@ class Result {
   // The current row's cell as raw bytes; nullopt for Null. Error 381 for a bad index, 3021 without
   // a current row.
   std::optional<std::string_view> Cell(int32_t index) const;
+  // The cell's text as the server sent it; "" for Null and for an index of -1.
+  std::string Text(int32_t index) const;
   // The cell as a value of the column's recordset type (Null for Null).
   Variant FieldValue(int32_t index) const;
   // The cell's bytes (empty for Null).

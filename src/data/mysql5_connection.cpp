@@ -10,40 +10,19 @@
 #include "data/mysql5_table_source.h"
 #include "data/mysql5_values.h"
 #include "data/recordset.h"
+#include "data/recordset_table.h"
 #include "platform/error.h"
 
 namespace corvana {
 
 namespace {
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (std::tolower(x) != std::tolower(y)) return false;
-  }
-  return true;
-}
-
-int32_t ColumnIndex(const mysql5::Result& r, std::string_view name) {
-  for (int32_t i = 0; i < r.FieldCount(); ++i) {
-    if (SameNoCase(r.FieldName(i), name)) return i;
-  }
-  return -1;
-}
-
-std::string CellText(const mysql5::Result& r, int32_t index) {
-  if (index < 0) return {};
-  const auto cell = r.Cell(index);
-  return cell ? std::string(*cell) : std::string();
-}
-
 // The field names a recordset can hold: unique (any case) and never empty.
 std::vector<std::string> FieldNames(const std::vector<mysql5::ColumnInfo>& columns) {
   std::vector<std::string> names;
   auto taken = [&](const std::string& name) {
     for (const std::string& n : names) {
-      if (SameNoCase(n, name)) return true;
+      if (recordset_detail::CompareTextNoCase(n, name) == 0) return true;
     }
     return false;
   };
@@ -199,10 +178,10 @@ std::string IMySQL5_Connection::Rewrite(std::string_view sql) {
     return std::string(sql);
   }
   mysql5::StoredQuery stored;
-  stored.xSQL = CellText(*r, ColumnIndex(*r, "xSQL"));
-  stored.paramList = CellText(*r, ColumnIndex(*r, "param_list"));
-  stored.defParam = CellText(*r, ColumnIndex(*r, "def_param"));
-  stored.optParam = CellText(*r, ColumnIndex(*r, "opt_param"));
+  stored.xSQL = r->Text(r->FieldIndex("xSQL"));
+  stored.paramList = r->Text(r->FieldIndex("param_list"));
+  stored.defParam = r->Text(r->FieldIndex("def_param"));
+  stored.optParam = r->Text(r->FieldIndex("opt_param"));
   return mysql5::ExpandStoredQuery(stored, call->arguments, sql);
 }
 
@@ -248,7 +227,7 @@ std::unique_ptr<mysql5::Result> IMySQL5_Connection::FirstRow(std::string_view sq
 
 std::string IMySQL5_Connection::ExecScalar(std::string_view SQL, int32_t Index) {
   std::unique_ptr<mysql5::Result> r = FirstRow(SQL, Index);
-  return r ? CellText(*r, Index) : std::string();
+  return r ? r->Text(Index) : std::string();
 }
 
 Variant IMySQL5_Connection::SQL_Result(std::string_view SQL, int32_t Index) {
@@ -275,7 +254,7 @@ int32_t IMySQL5_Connection::GetArrayFromSQL(std::string_view SQL, std::vector<st
   while (r->FetchRow()) {
     std::vector<std::string>& row = sArrData.emplace_back();
     row.reserve(static_cast<size_t>(r->FieldCount()));
-    for (int32_t i = 0; i < r->FieldCount(); ++i) row.push_back(CellText(*r, i));
+    for (int32_t i = 0; i < r->FieldCount(); ++i) row.push_back(r->Text(i));
   }
   return static_cast<int32_t>(sArrData.size());
 }
@@ -473,7 +452,7 @@ std::string IMySQL5_Connection::UserName() { return ExecScalar("Select user()");
 std::string IMySQL5_Connection::Uptime() {
   std::unique_ptr<mysql5::Result> r = QueryRows("show status like 'uptime';", false);
   if (!r || !r->FetchRow() || r->FieldCount() < 2) return {};
-  const std::string seconds = CellText(*r, 1);
+  const std::string seconds = r->Text(1);
   if (seconds.empty() || seconds.find_first_not_of("0123456789") != std::string::npos) {
     Fail(13, "Type mismatch: uptime '" + seconds + "'");
     return {};
@@ -525,39 +504,45 @@ std::shared_ptr<corvana::Recordset> IMySQL5_Connection::OpenSchema(SchemaEnum sc
   auto literal = [&](const std::string& s) { return "'" + session_->Escape(s) + "'"; };
   const std::string schemaTest = catalog.empty() ? "DATABASE()" : literal(catalog);
 
-  std::string sql;
-  switch (schema) {
-    case adSchemaTables:
-      sql = "SELECT TABLE_SCHEMA AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, TABLE_NAME, "
-            "CASE TABLE_TYPE WHEN 'BASE TABLE' THEN 'TABLE' WHEN 'SYSTEM VIEW' THEN 'SYSTEM TABLE' "
-            "ELSE TABLE_TYPE END AS TABLE_TYPE, TABLE_COMMENT AS DESCRIPTION, CREATE_TIME AS DATE_CREATED, "
-            "UPDATE_TIME AS DATE_MODIFIED FROM information_schema.TABLES WHERE TABLE_SCHEMA = " +
-            schemaTest + (name.empty() ? "" : " AND TABLE_NAME = " + literal(name)) + " ORDER BY TABLE_NAME";
-      break;
-    case adSchemaColumns:
-      sql = "SELECT TABLE_SCHEMA AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, "
-            "ORDINAL_POSITION, COLUMN_DEFAULT, IS_NULLABLE = 'YES' AS IS_NULLABLE, DATA_TYPE, COLUMN_TYPE, "
-            "CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, COLUMN_COMMENT AS DESCRIPTION "
-            "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = " +
-            schemaTest + (name.empty() ? "" : " AND TABLE_NAME = " + literal(name)) +
-            " ORDER BY TABLE_NAME, ORDINAL_POSITION";
-      break;
-    case adSchemaProcedures:
-      // PROCEDURE_TYPE: 2 a procedure, 3 a function (the providers' DB_PT_ numbers).
-      sql = "SELECT ROUTINE_SCHEMA AS PROCEDURE_CATALOG, NULL AS PROCEDURE_SCHEMA, ROUTINE_NAME AS PROCEDURE_NAME, "
-            "CASE ROUTINE_TYPE WHEN 'FUNCTION' THEN 3 ELSE 2 END AS PROCEDURE_TYPE, "
-            "ROUTINE_DEFINITION AS PROCEDURE_DEFINITION, ROUTINE_COMMENT AS DESCRIPTION, CREATED AS DATE_CREATED, "
-            "LAST_ALTERED AS DATE_MODIFIED FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
-            schemaTest + (name.empty() ? "" : " AND ROUTINE_NAME = " + literal(name)) + " ORDER BY ROUTINE_NAME";
-      break;
-    case adSchemaViews:
-      sql = "SELECT TABLE_SCHEMA AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, TABLE_NAME, VIEW_DEFINITION, "
-            "CHECK_OPTION <> 'NONE' AS CHECK_OPTION, IS_UPDATABLE = 'YES' AS IS_UPDATABLE "
-            "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = " +
-            schemaTest + (name.empty() ? "" : " AND TABLE_NAME = " + literal(name)) + " ORDER BY TABLE_NAME";
-      break;
-    default: return DataConnection::OpenSchema(schema, restrictions);
+  // The recordset library's schema rowsets, from the server's information_schema; PROCEDURE_TYPE is
+  // 2 for a procedure and 3 for a function (the providers' DB_PT_ numbers).
+  struct SchemaQuery {
+    SchemaEnum schema;
+    const char* select;
+    const char* schemaColumn;
+    const char* nameColumn;
+    const char* order;
+  };
+  static constexpr SchemaQuery kQueries[] = {
+      {adSchemaTables,
+       "SELECT TABLE_SCHEMA AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, TABLE_NAME, CASE TABLE_TYPE WHEN 'BASE TABLE' "
+       "THEN 'TABLE' WHEN 'SYSTEM VIEW' THEN 'SYSTEM TABLE' ELSE TABLE_TYPE END AS TABLE_TYPE, TABLE_COMMENT AS "
+       "DESCRIPTION, CREATE_TIME AS DATE_CREATED, UPDATE_TIME AS DATE_MODIFIED FROM information_schema.TABLES",
+       "TABLE_SCHEMA", "TABLE_NAME", "TABLE_NAME"},
+      {adSchemaColumns,
+       "SELECT TABLE_SCHEMA AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, "
+       "COLUMN_DEFAULT, IS_NULLABLE = 'YES' AS IS_NULLABLE, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+       "NUMERIC_PRECISION, NUMERIC_SCALE, COLUMN_COMMENT AS DESCRIPTION FROM information_schema.COLUMNS",
+       "TABLE_SCHEMA", "TABLE_NAME", "TABLE_NAME, ORDINAL_POSITION"},
+      {adSchemaProcedures,
+       "SELECT ROUTINE_SCHEMA AS PROCEDURE_CATALOG, NULL AS PROCEDURE_SCHEMA, ROUTINE_NAME AS PROCEDURE_NAME, "
+       "CASE ROUTINE_TYPE WHEN 'FUNCTION' THEN 3 ELSE 2 END AS PROCEDURE_TYPE, ROUTINE_DEFINITION AS "
+       "PROCEDURE_DEFINITION, ROUTINE_COMMENT AS DESCRIPTION, CREATED AS DATE_CREATED, LAST_ALTERED AS "
+       "DATE_MODIFIED FROM information_schema.ROUTINES",
+       "ROUTINE_SCHEMA", "ROUTINE_NAME", "ROUTINE_NAME"},
+      {adSchemaViews,
+       "SELECT TABLE_SCHEMA AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION <> "
+       "'NONE' AS CHECK_OPTION, IS_UPDATABLE = 'YES' AS IS_UPDATABLE FROM information_schema.VIEWS",
+       "TABLE_SCHEMA", "TABLE_NAME", "TABLE_NAME"},
+  };
+  const SchemaQuery* query = nullptr;
+  for (const SchemaQuery& q : kQueries) {
+    if (q.schema == schema) query = &q;
   }
+  if (!query) return DataConnection::OpenSchema(schema, restrictions);
+  const std::string sql = std::string(query->select) + " WHERE " + query->schemaColumn + " = " + schemaTest +
+                          (name.empty() ? std::string() : std::string(" AND ") + query->nameColumn + " = " + literal(name)) +
+                          " ORDER BY " + query->order;
   std::shared_ptr<corvana::Recordset> rs = RecordsetFromQuery(sql, false, adLockReadOnly);
   if (!rs) throw Error(errNo_, errDesc_, "IMySQL5_Connection.OpenSchema");
   return rs;

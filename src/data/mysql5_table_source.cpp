@@ -1,10 +1,10 @@
 #include "data/mysql5_table_source.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "data/mysql5_sql.h"
 #include "data/mysql5_values.h"
+#include "data/recordset_table.h"
 #include "platform/error.h"
 
 namespace corvana::mysql5 {
@@ -65,21 +65,14 @@ bool TableSource::HasWholeKey(Session& session) {
   if (!session.Query(sql)) throw Error(session.ErrNo(), session.ErrorDesc(), "UpdateBatch");
   std::unique_ptr<Result> keys = session.StoreResult();
   if (!keys) throw Error(session.ErrNo(), session.ErrorDesc(), "UpdateBatch");
-  int32_t nameColumn = -1;
-  for (int32_t i = 0; i < keys->FieldCount(); ++i) {
-    if (keys->FieldName(i) == "Column_name") nameColumn = i;
-  }
+  const int32_t nameColumn = keys->FieldIndex("Column_name");
   bool whole = nameColumn >= 0 && keys->NumRows() > 0;
   while (whole && keys->FetchRow()) {
     const auto name = keys->Cell(nameColumn);
     bool found = false;
     for (size_t i = 0; i < columns_.size() && name; ++i) {
-      found = found || (inTarget_[i] && columns_[i].PrimaryKey() && columns_[i].orgName.size() == name->size() &&
-                        std::equal(name->begin(), name->end(), columns_[i].orgName.begin(),
-                                   [](char a, char b) {
-                                     return std::tolower(static_cast<unsigned char>(a)) ==
-                                            std::tolower(static_cast<unsigned char>(b));
-                                   }));
+      found = found || (inTarget_[i] && columns_[i].PrimaryKey() &&
+                        recordset_detail::CompareTextNoCase(columns_[i].orgName, *name) == 0);
     }
     whole = found;
   }

@@ -9,13 +9,6 @@
 namespace corvana::testing_support {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class MySqlBackup : public MySqlTest {
  protected:
   static constexpr const char* kOddTable = "x*/ DROP DATABASE corvana_test; /*";

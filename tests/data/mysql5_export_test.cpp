@@ -8,13 +8,6 @@
 namespace corvana::testing_support {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class MySqlExport : public MySqlTest {
  protected:
   void SetUp() override {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "data/mysql5_connection.h"
@@ -13,6 +15,13 @@
 #include "recordset_fixture.h"
 
 namespace corvana::testing_support {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 class MySqlServerEnvironment : public ::testing::Environment {
  public:

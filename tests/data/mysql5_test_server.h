@@ -179,22 +179,31 @@ class MySqlTestServer {
     return s.size() > 2000 ? s.substr(s.size() - 2000) : s;
   }
 
-  // Runs a program with its output in `log`; its exit status, or -1.
-  static int Run(const std::vector<std::string>& args, const std::string& log) {
+  // Starts a program with its output in `log`. With `tiedToUs` it is stopped when this process dies.
+  static pid_t Spawn(const std::vector<std::string>& args, const std::string& log, bool tiedToUs) {
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-      const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd >= 0) {
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-      }
-      std::vector<char*> argv;
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
+    if (pid != 0) return pid;
+    if (tiedToUs) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
     }
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) {
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+
+  // Runs a program to its end; its exit status, or -1.
+  static int Run(const std::vector<std::string>& args, const std::string& log) {
+    const pid_t pid = Spawn(args, log, false);
+    if (pid < 0) return -1;
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -305,23 +314,8 @@ class MySqlTestServer {
                                        "--ssl-key=" + certs_ + "/server-key.pem"};
       if (::geteuid() == 0) args.push_back("--user=root");
       const std::string log = dir_ + "/server.log";
-      const pid_t parent = ::getpid();
-      const pid_t pid = ::fork();
+      const pid_t pid = Spawn(args, log, true);
       if (pid < 0) return "fork failed";
-      if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(1);
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-          ::dup2(fd, 1);
-          ::dup2(fd, 2);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-      }
       pid_ = pid;
       const std::string outcome = WaitUntilReady(log);
       if (outcome.empty()) return Provision();
