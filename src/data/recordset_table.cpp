@@ -157,12 +157,16 @@ FieldInfo MakeFieldInfo(std::string_view name, DataTypeEnum type, int32_t define
       if (IsLongType(type) && definedSize > 0) natural = definedSize;
       break;
   }
-  const bool variable = IsTextType(type) || IsBinaryType(type) || type == adVariant;
   f.definedSize = natural;
   f.attributes = attributes == adFldUnspecified ? (adFldUpdatable | adFldIsNullable | adFldMayBeNull) : attributes;
-  if (IsLongType(type)) f.attributes |= adFldLong;
-  if (!variable || type == adChar || type == adWChar || type == adBinary) f.attributes |= adFldFixed;
+  f.attributes |= ImpliedAttributes(type);
   return f;
+}
+
+int32_t ImpliedAttributes(DataTypeEnum type) {
+  if (IsLongType(type)) return adFldLong;
+  const bool variable = IsTextType(type) || IsBinaryType(type) || type == adVariant;
+  return !variable || type == adChar || type == adWChar || type == adBinary ? adFldFixed : 0;
 }
 
 // ---- Column -----------------------------------------------------------------------------------------

@@ -46,6 +46,8 @@ struct FieldInfo {
   bool SizeLimited() const;
 };
 
+// The attributes a type always carries: adFldFixed for fixed-size types, adFldLong for long ones.
+int32_t ImpliedAttributes(DataTypeEnum type);
 // Builds the metadata of a new field; 3001 for a type a recordset cannot hold.
 FieldInfo MakeFieldInfo(std::string_view name, DataTypeEnum type, int32_t definedSize, int32_t attributes);
 

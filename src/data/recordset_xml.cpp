@@ -930,7 +930,23 @@ void WriteRecordsetXml(std::ostream& out, const Table& table, std::span<const ui
     const auto it = table.originals.find(row);
     return it == table.originals.end() || it->second.values.empty() ? nullptr : &it->second.values;
   };
+  // Pending deletions go where they stood in the table, so that CancelBatch after reading the file
+  // brings them back in their place.
+  std::vector<uint32_t> deleted;
+  for (uint32_t row = 0; row < table.RowCount(); ++row) {
+    if ((table.states[row] & kRowDeleted) && !(table.states[row] & kRowGone)) deleted.push_back(row);
+  }
+  size_t nextDeleted = 0;
+  auto writeDeletedBefore = [&](uint32_t limit) {
+    for (; nextDeleted < deleted.size() && deleted[nextDeleted] < limit; ++nextDeleted) {
+      s = "<rs:delete>\n";
+      AppendRow(s, table, deleted[nextDeleted], names, originalsOf(deleted[nextDeleted]));
+      s += "</rs:delete>\n";
+      out << s;
+    }
+  };
   for (uint32_t row : rows) {
+    writeDeletedBefore(row);
     s.clear();
     const uint8_t state = table.states[row];
     if (state & kRowNew) {
@@ -948,13 +964,7 @@ void WriteRecordsetXml(std::ostream& out, const Table& table, std::span<const ui
     }
     out << s;
   }
-  for (uint32_t row = 0; row < table.RowCount(); ++row) {
-    if (!(table.states[row] & kRowDeleted) || (table.states[row] & kRowGone)) continue;
-    s = "<rs:delete>\n";
-    AppendRow(s, table, row, names, originalsOf(row));
-    s += "</rs:delete>\n";
-    out << s;
-  }
+  writeDeletedBefore(UINT32_MAX);
   out << "</rs:data>\n</xml>\n";
 }
 
