@@ -279,6 +279,7 @@ void Recordset::Sync() const {
   }
   if (t.RowCount() > seenRows_) {
     const bool atEof = position_ >= static_cast<int64_t>(view_.size());
+    view_.reserve(view_.size() + (t.RowCount() - seenRows_));
     for (uint32_t r = seenRows_; r < t.RowCount(); ++r) {
       if (t.Visible(r)) view_.push_back(r);
     }

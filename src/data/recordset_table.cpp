@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
+#include <utility>
 #include <limits>
 #include <optional>
 
@@ -171,35 +174,72 @@ int32_t ImpliedAttributes(DataTypeEnum type) {
 
 // ---- Column -----------------------------------------------------------------------------------------
 
-void Column::Reserve(size_t rows) {
-  if (kind_ == CellKind::Value) {
-    values_.reserve(rows);
-  } else {
-    slots_.reserve(rows);
-    nulls_.reserve((rows + 63) / 64);
+Column::Column(Column&& other) noexcept
+    : kind_(other.kind_), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0)),
+      bits_(std::move(other.bits_)), nulls_(std::move(other.nulls_)), values_(std::exchange(other.values_, nullptr)) {}
+
+Column& Column::operator=(Column&& other) noexcept {
+  if (this != &other) {
+    ReleaseValues();
+    kind_ = other.kind_;
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    bits_ = std::move(other.bits_);
+    nulls_ = std::move(other.nulls_);
+    values_ = std::exchange(other.values_, nullptr);
   }
+  return *this;
+}
+
+Column::~Column() { ReleaseValues(); }
+
+void Column::ReleaseValues() noexcept {
+  if (!values_) return;
+  std::destroy_n(values_, size_);
+  ::operator delete(static_cast<void*>(values_));
+  values_ = nullptr;
+}
+
+void Column::Grow(size_t minimum) { Reserve(std::max({minimum, capacity_ * 2, size_t{64}})); }
+
+void Column::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  capacity = (capacity + 63) / 64 * 64;  // whole words of Null bits
+  if (kind_ == CellKind::Value) {
+    auto* fresh = static_cast<Variant*>(::operator new(capacity * sizeof(Variant)));
+    // Variants are relocatable (a moved-from one holds nothing), so moving them is a plain copy.
+    if (values_) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(values_), size_ * sizeof(Variant));
+    ::operator delete(static_cast<void*>(values_));
+    values_ = fresh;
+  } else {
+    std::unique_ptr<int64_t[]> bits(new int64_t[capacity]);
+    std::unique_ptr<uint64_t[]> nulls(new uint64_t[capacity / 64]());
+    if (size_) std::memcpy(bits.get(), bits_.get(), size_ * sizeof(int64_t));
+    if (capacity_) std::memcpy(nulls.get(), nulls_.get(), capacity_ / 64 * sizeof(uint64_t));
+    bits_ = std::move(bits);
+    nulls_ = std::move(nulls);
+  }
+  capacity_ = capacity;
 }
 
 void Column::PushNull() {
   if (kind_ == CellKind::Value) {
-    values_.push_back(Variant::Null());
+    PushValue(Variant::Null());
     return;
   }
-  const size_t row = slots_.size();
-  if ((row & 63) == 0) nulls_.push_back(0);
-  slots_.push_back(Slot{0});
-  nulls_[row >> 6] |= uint64_t{1} << (row & 63);
+  if (size_ == capacity_) Grow(size_ + 1);
+  bits_[size_] = 0;
+  nulls_[size_ >> 6] |= uint64_t{1} << (size_ & 63);
+  ++size_;
 }
 
 void Column::PopBack() {
+  --size_;
   if (kind_ == CellKind::Value) {
-    values_.pop_back();
-    return;
+    std::destroy_at(values_ + size_);
+  } else {
+    nulls_[size_ >> 6] &= ~(uint64_t{1} << (size_ & 63));
   }
-  const size_t row = slots_.size() - 1;
-  slots_.pop_back();
-  nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63));
-  if ((row & 63) == 0) nulls_.pop_back();
 }
 
 void Column::SetNull(uint32_t row) {
@@ -207,7 +247,7 @@ void Column::SetNull(uint32_t row) {
     values_[row] = Variant::Null();
     return;
   }
-  slots_[row] = Slot{0};
+  bits_[row] = 0;
   nulls_[row >> 6] |= uint64_t{1} << (row & 63);
 }
 

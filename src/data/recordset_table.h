@@ -13,7 +13,9 @@
 // again, so that every recordset over the table can fold those changes into its view lazily.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,40 +57,64 @@ union Slot {
   int64_t i;
   double d;
 };
+static_assert(sizeof(Slot) == sizeof(int64_t));
 
+// One field's cells. Storage is managed here rather than by std::vector so that a loader can write
+// cells straight into the reserved capacity (see RecordsetLoader): slot cells are 8 raw bytes
+// (Slot's bits), Null bits are kept zero beyond the size so that writing a value never has to
+// clear one, and Variants are constructed below the size only.
 class Column {
  public:
   explicit Column(CellKind kind) : kind_(kind) {}
+  Column(Column&& other) noexcept;
+  Column& operator=(Column&& other) noexcept;
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+  ~Column();
 
   CellKind Kind() const { return kind_; }
+  size_t Size() const { return size_; }
+  size_t Capacity() const { return capacity_; }
   bool IsNull(uint32_t row) const {
     return kind_ == CellKind::Value ? values_[row].IsNull() : (nulls_[row >> 6] >> (row & 63)) & 1;
   }
-  const Slot& SlotAt(uint32_t row) const { return slots_[row]; }
+  Slot SlotAt(uint32_t row) const { return std::bit_cast<Slot>(bits_[row]); }
   const Variant& ValueAt(uint32_t row) const { return values_[row]; }
 
-  void Reserve(size_t rows);
+  void Reserve(size_t capacity);
   void PushNull();
   void PushSlot(Slot slot) {
-    const size_t row = slots_.size();
-    if ((row & 63) == 0) nulls_.push_back(0);
-    slots_.push_back(slot);
+    if (size_ == capacity_) Grow(size_ + 1);
+    bits_[size_++] = std::bit_cast<int64_t>(slot);
   }
-  void PushValue(Variant&& value) { values_.push_back(std::move(value)); }
+  void PushValue(Variant&& value) {
+    if (size_ == capacity_) Grow(size_ + 1);
+    ::new (static_cast<void*>(values_ + size_)) Variant(std::move(value));
+    ++size_;
+  }
   void PopBack();
   void SetNull(uint32_t row);
   void SetSlot(uint32_t row, Slot slot) {
-    slots_[row] = slot;
+    bits_[row] = std::bit_cast<int64_t>(slot);
     nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63));
   }
   void SetValue(uint32_t row, Variant value) { values_[row] = std::move(value); }
-  size_t Size() const { return kind_ == CellKind::Value ? values_.size() : slots_.size(); }
+
+  // For the loader, which writes past Size() into the capacity and then declares the new size.
+  int64_t* SlotData() { return bits_.get(); }
+  Variant* ValueData() { return values_; }
+  void SetSizeAfterDirectWrites(size_t size) { size_ = size; }
 
  private:
+  void Grow(size_t minimum);
+  void ReleaseValues() noexcept;
+
   CellKind kind_;
-  std::vector<Slot> slots_;
-  std::vector<uint64_t> nulls_;
-  std::vector<Variant> values_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  std::unique_ptr<int64_t[]> bits_;    // slot kinds
+  std::unique_ptr<uint64_t[]> nulls_;  // slot kinds: one bit per cell, capacity_ / 64 words
+  Variant* values_ = nullptr;          // Value kind: capacity_ cells, constructed below size_
 };
 
 enum RowState : uint8_t {
