@@ -135,25 +135,33 @@ class RecordsetLoader {
   void Reserve(size_t rows);
   RecordsetLoader& Null();
   RecordsetLoader& Int(int64_t value) {
-    if (Lane* lane = FastLane(Lane::kInt); lane && value >= lane->minInt && value <= lane->maxInt) return Store(*lane, value);
+    if (Lane* lane = FastLane(Lane::kInt); lane && value >= lane->minInt && value <= lane->maxInt) [[likely]] {
+      return Store(*lane, value);
+    }
     return SlowInt(value);
   }
   RecordsetLoader& Real(double value) {
-    if (Lane* lane = FastLane(Lane::kReal)) return Store(*lane, std::bit_cast<int64_t>(value));
+    if (Lane* lane = FastLane(Lane::kReal)) [[likely]] {
+      return Store(*lane, std::bit_cast<int64_t>(value));
+    }
     return SlowReal(value);
   }
   RecordsetLoader& Bool(bool value) {
-    if (Lane* lane = FastLane(Lane::kBool)) return Store(*lane, value ? 1 : 0);
+    if (Lane* lane = FastLane(Lane::kBool)) [[likely]] {
+      return Store(*lane, value ? 1 : 0);
+    }
     return SlowBool(value);
   }
   RecordsetLoader& Date(corvana::Date value) {
-    if (Lane* lane = FastLane(Lane::kDate); lane && value.InRange()) return Store(*lane, std::bit_cast<int64_t>(value.Serial()));
+    if (Lane* lane = FastLane(Lane::kDate); lane && value.InRange()) [[likely]] {
+      return Store(*lane, std::bit_cast<int64_t>(value.Serial()));
+    }
     return SlowDate(value);
   }
   RecordsetLoader& Text(std::string_view value) {
-    if (column_ < laneCount_) {
+    if (column_ < laneCount_) [[likely]] {
       Lane& lane = lanes_[static_cast<size_t>(column_)];
-      if (lane.kind == Lane::kText && value.size() <= lane.textBytes && lane.valueNext != lane.valueEnd) {
+      if (lane.kind == Lane::kText && value.size() <= lane.textBytes && lane.valueNext != lane.valueEnd) [[likely]] {
         ::new (static_cast<void*>(lane.valueNext++)) Variant(value);
         ++column_;
         return *this;
@@ -174,7 +182,9 @@ class RecordsetLoader {
   RecordsetLoader(Recordset& recordset, recordset_detail::Table& table);
 
   Lane* FastLane(Lane::Kind kind) {
-    if (column_ >= laneCount_) return nullptr;
+    if (column_ >= laneCount_) [[unlikely]] {
+      return nullptr;
+    }
     Lane& lane = lanes_[static_cast<size_t>(column_)];
     return lane.kind == kind && lane.slotNext != lane.slotEnd ? &lane : nullptr;
   }
