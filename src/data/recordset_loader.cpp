@@ -28,18 +28,9 @@ void PushConverted(Column& column, const Variant& converted) {
   }
   if (converted.IsNull() || converted.IsEmpty()) {
     column.PushNull();
-    return;
+  } else {
+    column.PushSlot(SlotOf(column.Kind(), converted));
   }
-  Slot s{0};
-  switch (column.Kind()) {
-    case CellKind::Int: s.i = CLngLng(converted); break;
-    case CellKind::Bool: s.i = CBool(converted) ? 1 : 0; break;
-    case CellKind::Real: s.d = CDbl(converted); break;
-    case CellKind::Currency: s.i = CCur(converted).scaled; break;
-    case CellKind::Date: s.d = CDate(converted).Serial(); break;
-    case CellKind::Value: break;
-  }
-  column.PushSlot(s);
 }
 
 LoaderLane::Kind LaneKindOf(const FieldInfo& info) {

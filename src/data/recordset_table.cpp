@@ -373,18 +373,9 @@ Variant Table::Convert(int32_t field, const Variant& value) const {
   return stored;
 }
 
-void Table::Put(uint32_t row, int32_t field, const Variant& converted) {
-  Column& c = columns[static_cast<size_t>(field)];
-  if (c.Kind() == CellKind::Value) {
-    c.SetValue(row, converted);
-    return;
-  }
-  if (converted.IsNull() || converted.IsEmpty()) {
-    c.SetNull(row);
-    return;
-  }
+Slot SlotOf(CellKind kind, const Variant& converted) {
   Slot s{0};
-  switch (c.Kind()) {
+  switch (kind) {
     case CellKind::Int: s.i = CLngLng(converted); break;
     case CellKind::Bool: s.i = CBool(converted) ? 1 : 0; break;
     case CellKind::Real: s.d = CDbl(converted); break;
@@ -392,7 +383,18 @@ void Table::Put(uint32_t row, int32_t field, const Variant& converted) {
     case CellKind::Date: s.d = CDate(converted).Serial(); break;
     case CellKind::Value: break;
   }
-  c.SetSlot(row, s);
+  return s;
+}
+
+void Table::Put(uint32_t row, int32_t field, const Variant& converted) {
+  Column& c = columns[static_cast<size_t>(field)];
+  if (c.Kind() == CellKind::Value) {
+    c.SetValue(row, converted);
+  } else if (converted.IsNull() || converted.IsEmpty()) {
+    c.SetNull(row);
+  } else {
+    c.SetSlot(row, SlotOf(c.Kind(), converted));
+  }
 }
 
 uint32_t Table::AppendRow(uint8_t state) {

@@ -117,6 +117,9 @@ class Column {
   Variant* values_ = nullptr;          // Value kind: capacity_ cells, constructed below size_
 };
 
+// The slot of a value already converted to a field of this kind (not Null).
+Slot SlotOf(CellKind kind, const Variant& converted);
+
 enum RowState : uint8_t {
   kRowNew = 1,        // added and not yet written to the source
   kRowModified = 2,   // changed and not yet written
