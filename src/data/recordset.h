@@ -53,6 +53,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <new>
@@ -86,8 +87,9 @@ struct LoaderLane {
   int64_t minInt = 0;  // kInt: the type's range
   int64_t maxInt = 0;
   size_t textBytes = 0;  // kText: values up to this many bytes fit the field's size unchecked
-  int64_t* slotNext = nullptr;
-  int64_t* slotEnd = nullptr;
+  size_t width = 8;      // bytes per slot cell: the low bytes of the int64, or a double's 8
+  unsigned char* slotNext = nullptr;
+  unsigned char* slotEnd = nullptr;
   Variant* valueNext = nullptr;
   Variant* valueEnd = nullptr;
 };
@@ -189,7 +191,13 @@ class RecordsetLoader {
     return lane.kind == kind && lane.slotNext != lane.slotEnd ? &lane : nullptr;
   }
   RecordsetLoader& Store(Lane& lane, int64_t bits) {
-    *lane.slotNext++ = bits;
+    switch (lane.width) {
+      case 1: *lane.slotNext = static_cast<unsigned char>(bits); break;
+      case 2: std::memcpy(lane.slotNext, &bits, 2); break;
+      case 4: std::memcpy(lane.slotNext, &bits, 4); break;
+      default: std::memcpy(lane.slotNext, &bits, 8); break;
+    }
+    lane.slotNext += lane.width;
     ++column_;
     return *this;
   }

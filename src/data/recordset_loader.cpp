@@ -85,7 +85,7 @@ Column& RecordsetLoader::SyncLane(int32_t field) {
   if (column.Kind() == CellKind::Value) {
     if (lane.valueNext) column.SetSizeAfterDirectWrites(static_cast<size_t>(lane.valueNext - column.ValueData()));
   } else if (lane.slotNext) {
-    column.SetSizeAfterDirectWrites(static_cast<size_t>(lane.slotNext - column.SlotData()));
+    column.SetSizeAfterDirectWrites(static_cast<size_t>(lane.slotNext - column.SlotData()) / column.Width());
   }
   return column;
 }
@@ -97,8 +97,9 @@ void RecordsetLoader::RefreshLane(int32_t field) {
     lane.valueNext = column.ValueData() ? column.ValueData() + column.Size() : nullptr;
     lane.valueEnd = column.ValueData() ? column.ValueData() + column.Capacity() : nullptr;
   } else {
-    lane.slotNext = column.SlotData() ? column.SlotData() + column.Size() : nullptr;
-    lane.slotEnd = column.SlotData() ? column.SlotData() + column.Capacity() : nullptr;
+    lane.width = column.Width();
+    lane.slotNext = column.SlotData() ? column.SlotData() + column.Size() * lane.width : nullptr;
+    lane.slotEnd = column.SlotData() ? column.SlotData() + column.Capacity() * lane.width : nullptr;
   }
 }
 

@@ -174,17 +174,34 @@ int32_t ImpliedAttributes(DataTypeEnum type) {
 
 // ---- Column -----------------------------------------------------------------------------------------
 
+Encoding EncodingOf(DataTypeEnum type) {
+  switch (type) {
+    case adTinyInt: return Encoding::I8;
+    case adUnsignedTinyInt:
+    case adBoolean: return Encoding::U8;
+    case adSmallInt: return Encoding::I16;
+    case adUnsignedSmallInt: return Encoding::U16;
+    case adInteger: return Encoding::I32;
+    case adUnsignedInt: return Encoding::U32;
+    case adSingle: return Encoding::F32;
+    default: return Encoding::B64;
+  }
+}
+
 Column::Column(Column&& other) noexcept
-    : kind_(other.kind_), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0)),
-      bits_(std::move(other.bits_)), nulls_(std::move(other.nulls_)), values_(std::exchange(other.values_, nullptr)) {}
+    : kind_(other.kind_), encoding_(other.encoding_), width_(other.width_), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)), bytes_(std::move(other.bytes_)), nulls_(std::move(other.nulls_)),
+      values_(std::exchange(other.values_, nullptr)) {}
 
 Column& Column::operator=(Column&& other) noexcept {
   if (this != &other) {
     ReleaseValues();
     kind_ = other.kind_;
+    encoding_ = other.encoding_;
+    width_ = other.width_;
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
-    bits_ = std::move(other.bits_);
+    bytes_ = std::move(other.bytes_);
     nulls_ = std::move(other.nulls_);
     values_ = std::exchange(other.values_, nullptr);
   }
@@ -212,11 +229,11 @@ void Column::Reserve(size_t capacity) {
     ::operator delete(static_cast<void*>(values_));
     values_ = fresh;
   } else {
-    std::unique_ptr<int64_t[]> bits(new int64_t[capacity]);
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity * width_]);
     std::unique_ptr<uint64_t[]> nulls(new uint64_t[capacity / 64]());
-    if (size_) std::memcpy(bits.get(), bits_.get(), size_ * sizeof(int64_t));
+    if (size_) std::memcpy(bytes.get(), bytes_.get(), size_ * width_);
     if (capacity_) std::memcpy(nulls.get(), nulls_.get(), capacity_ / 64 * sizeof(uint64_t));
-    bits_ = std::move(bits);
+    bytes_ = std::move(bytes);
     nulls_ = std::move(nulls);
   }
   capacity_ = capacity;
@@ -228,7 +245,7 @@ void Column::PushNull() {
     return;
   }
   if (size_ == capacity_) Grow(size_ + 1);
-  bits_[size_] = 0;
+  Write(size_, Slot{0});
   nulls_[size_ >> 6] |= uint64_t{1} << (size_ & 63);
   ++size_;
 }
@@ -247,7 +264,7 @@ void Column::SetNull(uint32_t row) {
     values_[row] = Variant::Null();
     return;
   }
-  bits_[row] = 0;
+  Write(row, Slot{0});
   nulls_[row >> 6] |= uint64_t{1} << (row & 63);
 }
 
@@ -261,7 +278,7 @@ int32_t Table::FieldIndex(std::string_view name) const {
 }
 
 void Table::AddField(FieldInfo info) {
-  Column column(info.kind);
+  Column column(info.kind, info.type);
   for (uint32_t r = 0; r < RowCount(); ++r) column.PushNull();
   fields.push_back(std::move(info));
   columns.push_back(std::move(column));

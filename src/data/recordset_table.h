@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <memory>
 #include <string>
@@ -58,14 +59,34 @@ union Slot {
   double d;
 };
 static_assert(sizeof(Slot) == sizeof(int64_t));
+static_assert(std::endian::native == std::endian::little, "narrow cells are the low bytes of the slot");
+
+// How a slot column lays its cells out: as narrow as the field's type allows, so a flag takes a
+// byte and a Long four.
+enum class Encoding : uint8_t { I8, U8, I16, U16, I32, U32, F32, B64 };
+Encoding EncodingOf(DataTypeEnum type);
+constexpr size_t WidthOf(Encoding e) {
+  switch (e) {
+    case Encoding::I8:
+    case Encoding::U8: return 1;
+    case Encoding::I16:
+    case Encoding::U16: return 2;
+    case Encoding::I32:
+    case Encoding::U32:
+    case Encoding::F32: return 4;
+    case Encoding::B64: break;
+  }
+  return 8;
+}
 
 // One field's cells. Storage is managed here rather than by std::vector so that a loader can write
-// cells straight into the reserved capacity (see RecordsetLoader): slot cells are 8 raw bytes
-// (Slot's bits), Null bits are kept zero beyond the size so that writing a value never has to
+// cells straight into the reserved capacity (see RecordsetLoader): slot cells are packed at their
+// encoding's width, Null bits are kept zero beyond the size so that writing a value never has to
 // clear one, and Variants are constructed below the size only.
 class Column {
  public:
-  explicit Column(CellKind kind) : kind_(kind) {}
+  Column(CellKind kind, DataTypeEnum type)
+      : kind_(kind), encoding_(EncodingOf(type)), width_(static_cast<uint8_t>(WidthOf(encoding_))) {}
   Column(Column&& other) noexcept;
   Column& operator=(Column&& other) noexcept;
   Column(const Column&) = delete;
@@ -73,19 +94,33 @@ class Column {
   ~Column();
 
   CellKind Kind() const { return kind_; }
+  size_t Width() const { return width_; }
   size_t Size() const { return size_; }
   size_t Capacity() const { return capacity_; }
   bool IsNull(uint32_t row) const {
     return kind_ == CellKind::Value ? values_[row].IsNull() : (nulls_[row >> 6] >> (row & 63)) & 1;
   }
-  Slot SlotAt(uint32_t row) const { return std::bit_cast<Slot>(bits_[row]); }
+  Slot SlotAt(uint32_t row) const {
+    const unsigned char* p = bytes_.get() + static_cast<size_t>(row) * width_;
+    switch (encoding_) {
+      case Encoding::I8: return Slot{.i = Read<int8_t>(p)};
+      case Encoding::U8: return Slot{.i = Read<uint8_t>(p)};
+      case Encoding::I16: return Slot{.i = Read<int16_t>(p)};
+      case Encoding::U16: return Slot{.i = Read<uint16_t>(p)};
+      case Encoding::I32: return Slot{.i = Read<int32_t>(p)};
+      case Encoding::U32: return Slot{.i = Read<uint32_t>(p)};
+      case Encoding::F32: return Slot{.d = Read<float>(p)};
+      case Encoding::B64: break;
+    }
+    return Read<Slot>(p);
+  }
   const Variant& ValueAt(uint32_t row) const { return values_[row]; }
 
   void Reserve(size_t capacity);
   void PushNull();
   void PushSlot(Slot slot) {
     if (size_ == capacity_) Grow(size_ + 1);
-    bits_[size_++] = std::bit_cast<int64_t>(slot);
+    Write(size_++, slot);
   }
   void PushValue(Variant&& value) {
     if (size_ == capacity_) Grow(size_ + 1);
@@ -95,26 +130,44 @@ class Column {
   void PopBack();
   void SetNull(uint32_t row);
   void SetSlot(uint32_t row, Slot slot) {
-    bits_[row] = std::bit_cast<int64_t>(slot);
+    Write(row, slot);
     nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63));
   }
   void SetValue(uint32_t row, Variant value) { values_[row] = std::move(value); }
 
   // For the loader, which writes past Size() into the capacity and then declares the new size.
-  int64_t* SlotData() { return bits_.get(); }
+  // A slot cell is the low Width() bytes of the int64 (or the double's 8 bytes).
+  unsigned char* SlotData() { return bytes_.get(); }
   Variant* ValueData() { return values_; }
   void SetSizeAfterDirectWrites(size_t size) { size_ = size; }
 
  private:
+  template <class T>
+  static T Read(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  void Write(size_t row, Slot slot) {
+    unsigned char* p = bytes_.get() + row * width_;
+    if (encoding_ == Encoding::F32) {
+      const auto f = static_cast<float>(slot.d);
+      std::memcpy(p, &f, sizeof f);
+    } else {
+      std::memcpy(p, &slot, width_);  // the low bytes of the integer (little-endian)
+    }
+  }
   void Grow(size_t minimum);
   void ReleaseValues() noexcept;
 
   CellKind kind_;
+  Encoding encoding_;
+  uint8_t width_;
   size_t size_ = 0;
   size_t capacity_ = 0;
-  std::unique_ptr<int64_t[]> bits_;    // slot kinds
-  std::unique_ptr<uint64_t[]> nulls_;  // slot kinds: one bit per cell, capacity_ / 64 words
-  Variant* values_ = nullptr;          // Value kind: capacity_ cells, constructed below size_
+  std::unique_ptr<unsigned char[]> bytes_;  // slot kinds: capacity_ * width_ bytes
+  std::unique_ptr<uint64_t[]> nulls_;       // slot kinds: one bit per cell, capacity_ / 64 words
+  Variant* values_ = nullptr;               // Value kind: capacity_ cells, constructed below size_
 };
 
 // The slot of a value already converted to a field of this kind (not Null).

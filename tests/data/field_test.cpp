@@ -71,6 +71,41 @@ INSTANTIATE_TEST_SUITE_P(
                                false, true},
                       TypeCase{adVariant, 0, 16, vbLong, Variant(5), false, false}));
 
+struct RangeCase {
+  DataTypeEnum type;
+  int64_t min;
+  int64_t max;
+};
+
+class FieldIntegerRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(FieldIntegerRange, KeepsBothEndsAndRefusesBeyond) {
+  const RangeCase c = GetParam();
+  Recordset rs;
+  rs.Fields().Append("n", c.type);
+  rs.Open();
+  {
+    RecordsetLoader load = rs.Load();
+    load.Int(c.min).EndRow();
+    load.Int(c.max).EndRow();
+    if (c.max < INT64_MAX) EXPECT_EQ(ErrorNumberOf([&] { load.Int(c.max + 1); }), 3421);
+    load.Null().EndRow();
+  }
+  EXPECT_EQ(CLngLng(rs["n"].Value()), c.min);
+  if (c.min > INT64_MIN) EXPECT_EQ(ErrorNumberOf([&] { rs["n"].Value(Variant(c.min - 1)); }), 3421);
+  rs.MoveNext();
+  EXPECT_EQ(CLngLng(rs["n"].Value()), c.max);
+  rs.MoveNext();
+  EXPECT_TRUE(rs["n"].Value().IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FieldIntegerRange,
+                         ::testing::Values(RangeCase{adTinyInt, -128, 127}, RangeCase{adUnsignedTinyInt, 0, 255},
+                                           RangeCase{adSmallInt, -32768, 32767}, RangeCase{adUnsignedSmallInt, 0, 65535},
+                                           RangeCase{adInteger, INT32_MIN, INT32_MAX},
+                                           RangeCase{adUnsignedInt, 0, UINT32_MAX},
+                                           RangeCase{adBigInt, INT64_MIN, INT64_MAX}));
+
 TEST(FieldMetadata, GuidIsStoredInItsCanonicalForm) {
   Recordset rs;
   rs.Fields().Append("g", adGUID);
