@@ -83,15 +83,13 @@ struct EditBuffer;
 // Where a loader stores one field's cells: the free capacity of its column, and what the inline
 // paths of RecordsetLoader may store there without the field's general conversion.
 struct LoaderLane {
-  enum Kind : uint8_t { kOther, kInt, kBool, kReal, kDate, kText } kind = kOther;
+  unsigned char* next = nullptr;  // the column's free capacity: slot cells, or Variants for text
+  unsigned char* end = nullptr;
   int64_t minInt = 0;  // kInt: the type's range
   int64_t maxInt = 0;
   size_t textBytes = 0;  // kText: values up to this many bytes fit the field's size unchecked
-  size_t width = 8;      // bytes per slot cell: the low bytes of the int64, or a double's 8
-  unsigned char* slotNext = nullptr;
-  unsigned char* slotEnd = nullptr;
-  Variant* valueNext = nullptr;
-  Variant* valueEnd = nullptr;
+  uint32_t width = 8;    // bytes per cell: the low bytes of the int64, a double's 8, a Variant
+  enum Kind : uint8_t { kOther, kInt, kBool, kReal, kDate, kText } kind = kOther;
 };
 }  // namespace recordset_detail
 
@@ -163,8 +161,9 @@ class RecordsetLoader {
   RecordsetLoader& Text(std::string_view value) {
     if (column_ < laneCount_) [[likely]] {
       Lane& lane = lanes_[static_cast<size_t>(column_)];
-      if (lane.kind == Lane::kText && value.size() <= lane.textBytes && lane.valueNext != lane.valueEnd) [[likely]] {
-        ::new (static_cast<void*>(lane.valueNext++)) Variant(value);
+      if (lane.kind == Lane::kText && value.size() <= lane.textBytes && lane.next != lane.end) [[likely]] {
+        ::new (static_cast<void*>(lane.next)) Variant(value);
+        lane.next += sizeof(Variant);
         ++column_;
         return *this;
       }
@@ -174,7 +173,14 @@ class RecordsetLoader {
   RecordsetLoader& Bytes(std::span<const uint8_t> value);
   RecordsetLoader& Value(const Variant& value);
   // Ends the row; cells not given are Null.
-  void EndRow();
+  void EndRow() {
+    if (column_ == laneCount_) [[likely]] {
+      column_ = 0;
+      ++rows_;
+      return;
+    }
+    FillRow();
+  }
   void Finish();
   size_t RowsLoaded() const { return rows_; }
 
@@ -188,16 +194,16 @@ class RecordsetLoader {
       return nullptr;
     }
     Lane& lane = lanes_[static_cast<size_t>(column_)];
-    return lane.kind == kind && lane.slotNext != lane.slotEnd ? &lane : nullptr;
+    return lane.kind == kind && lane.next != lane.end ? &lane : nullptr;
   }
   RecordsetLoader& Store(Lane& lane, int64_t bits) {
     switch (lane.width) {
-      case 1: *lane.slotNext = static_cast<unsigned char>(bits); break;
-      case 2: std::memcpy(lane.slotNext, &bits, 2); break;
-      case 4: std::memcpy(lane.slotNext, &bits, 4); break;
-      default: std::memcpy(lane.slotNext, &bits, 8); break;
+      case 1: *lane.next = static_cast<unsigned char>(bits); break;
+      case 2: std::memcpy(lane.next, &bits, 2); break;
+      case 4: std::memcpy(lane.next, &bits, 4); break;
+      default: std::memcpy(lane.next, &bits, 8); break;
     }
-    lane.slotNext += lane.width;
+    lane.next += lane.width;
     ++column_;
     return *this;
   }
@@ -212,6 +218,7 @@ class RecordsetLoader {
   void RefreshLane(int32_t field);
   void SyncAll();
   void RefreshAll();
+  void FillRow();  // EndRow with cells missing
   void DiscardPartialRow() noexcept;
 
   Recordset* recordset_;
@@ -219,7 +226,7 @@ class RecordsetLoader {
   std::vector<Lane> lanes_;
   int32_t laneCount_ = 0;
   int32_t column_ = 0;
-  size_t rows_ = 0;
+  size_t rows_ = 0;        // the table learns of them (their row state) at Finish
   bool finished_ = false;
 };
 

@@ -5,7 +5,8 @@
 //
 // While a loader works, a column's Size() lags behind what its lane wrote; SyncLane brings it up
 // to date before anything else touches the column, and RefreshLane points the lane at the column's
-// (possibly moved) free capacity afterwards.
+// (possibly moved) free capacity afterwards. The table's row count (its row states) catches up at
+// Finish.
 #include <cmath>
 
 #include "data/recordset.h"
@@ -31,6 +32,11 @@ void PushConverted(Column& column, const Variant& converted) {
   } else {
     column.PushSlot(SlotOf(column.Kind(), converted));
   }
+}
+
+// The start of a column's cells as the lane addresses them.
+unsigned char* Base(Column& column) {
+  return column.Kind() == CellKind::Value ? reinterpret_cast<unsigned char*>(column.ValueData()) : column.SlotData();
 }
 
 LoaderLane::Kind LaneKindOf(const FieldInfo& info) {
@@ -82,25 +88,17 @@ RecordsetLoader::~RecordsetLoader() {
 Column& RecordsetLoader::SyncLane(int32_t field) {
   Column& column = table_->columns[static_cast<size_t>(field)];
   const LoaderLane& lane = lanes_[static_cast<size_t>(field)];
-  if (column.Kind() == CellKind::Value) {
-    if (lane.valueNext) column.SetSizeAfterDirectWrites(static_cast<size_t>(lane.valueNext - column.ValueData()));
-  } else if (lane.slotNext) {
-    column.SetSizeAfterDirectWrites(static_cast<size_t>(lane.slotNext - column.SlotData()) / column.Width());
-  }
+  if (lane.next) column.SetSizeAfterDirectWrites(static_cast<size_t>(lane.next - Base(column)) / lane.width);
   return column;
 }
 
 void RecordsetLoader::RefreshLane(int32_t field) {
   Column& column = table_->columns[static_cast<size_t>(field)];
   LoaderLane& lane = lanes_[static_cast<size_t>(field)];
-  if (column.Kind() == CellKind::Value) {
-    lane.valueNext = column.ValueData() ? column.ValueData() + column.Size() : nullptr;
-    lane.valueEnd = column.ValueData() ? column.ValueData() + column.Capacity() : nullptr;
-  } else {
-    lane.width = column.Width();
-    lane.slotNext = column.SlotData() ? column.SlotData() + column.Size() * lane.width : nullptr;
-    lane.slotEnd = column.SlotData() ? column.SlotData() + column.Capacity() * lane.width : nullptr;
-  }
+  lane.width = column.Kind() == CellKind::Value ? sizeof(Variant) : static_cast<uint32_t>(column.Width());
+  unsigned char* base = Base(column);
+  lane.next = base ? base + column.Size() * lane.width : nullptr;
+  lane.end = base ? base + column.Capacity() * lane.width : nullptr;
 }
 
 void RecordsetLoader::SyncAll() {
@@ -113,7 +111,7 @@ void RecordsetLoader::RefreshAll() {
 
 void RecordsetLoader::Reserve(size_t rows) {
   SyncAll();
-  const size_t total = table_->RowCount() + rows;
+  const size_t total = table_->RowCount() + rows_ + rows;
   for (Column& c : table_->columns) c.Reserve(total);
   table_->states.reserve(total);
   RefreshAll();
@@ -175,12 +173,11 @@ RecordsetLoader& RecordsetLoader::Bytes(std::span<const uint8_t> value) {
   return Value(Variant(std::vector<uint8_t>(value.begin(), value.end())));
 }
 
-void RecordsetLoader::EndRow() {
+void RecordsetLoader::FillRow() {
   for (int32_t f = column_; f < laneCount_; ++f) {
     SyncLane(f).PushNull();
     RefreshLane(f);
   }
-  table_->states.push_back(0);
   column_ = 0;
   ++rows_;
 }
@@ -195,6 +192,8 @@ void RecordsetLoader::Finish() {
   finished_ = true;
   SyncAll();
   DiscardPartialRow();
+  // Every loaded row is a stored, unmodified row.
+  table_->states.resize(table_->states.size() + rows_, 0);
   recordset_->FinishLoad();
 }
 
