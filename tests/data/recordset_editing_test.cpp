@@ -519,5 +519,57 @@ TEST(RecordsetLoad, ARefusedCellCanBeWrittenAgainAndAnUnfinishedRowIsDropped) {
   EXPECT_EQ(rs["t"].Value(), Variant("ok"));
 }
 
+TEST(RecordsetLoad, ManyRowsWithNullsReadBackAsLoaded) {
+  Recordset rs;
+  rs.Fields().Append("i", adInteger);
+  rs.Fields().Append("r", adDouble);
+  rs.Fields().Append("t", adVarWChar, 40);
+  rs.Fields().Append("d", adDate);
+  rs.Fields().Append("b", adBoolean);
+  rs.Open();
+  constexpr int32_t kRows = 3000;  // several growths of every column, no Reserve
+  {
+    RecordsetLoader load = rs.Load();
+    for (int32_t i = 0; i < kRows; ++i) {
+      i % 7 == 0 ? load.Null() : load.Int(i);
+      i % 5 == 0 ? load.Null() : load.Real(i * 0.5);
+      i % 3 == 0 ? load.Null() : load.Text(i % 2 ? "short" : "a text longer than twenty-two bytes " + std::to_string(i));
+      i % 11 == 0 ? load.Null() : load.Date(Date(40000.0 + i));
+      load.Bool(i % 2 == 0);
+      load.EndRow();
+    }
+    EXPECT_EQ(load.RowsLoaded(), static_cast<size_t>(kRows));
+  }
+  ASSERT_EQ(rs.RecordCount(), kRows);
+  for (int32_t i = 0; i < kRows; ++i, rs.MoveNext()) {
+    EXPECT_EQ(rs["i"].Value(), i % 7 == 0 ? Variant::Null() : Variant(i)) << i;
+    EXPECT_EQ(rs["r"].Value(), i % 5 == 0 ? Variant::Null() : Variant(i * 0.5)) << i;
+    EXPECT_EQ(rs["t"].Value(), i % 3 == 0   ? Variant::Null()
+                               : i % 2      ? Variant("short")
+                                            : Variant("a text longer than twenty-two bytes " + std::to_string(i)))
+        << i;
+    EXPECT_EQ(rs["d"].Value(), i % 11 == 0 ? Variant::Null() : Variant(Date(40000.0 + i))) << i;
+    EXPECT_EQ(rs["b"].Value(), Variant(i % 2 == 0)) << i;
+  }
+}
+
+TEST(RecordsetLoad, LoadingMoreRowsAppendsThemToTheView) {
+  auto rs = MakeFivePeople();
+  rs->MoveLast();
+  {
+    RecordsetLoader load = rs->Load();
+    load.Int(6).EndRow();
+  }
+  EXPECT_EQ(CurrentId(*rs), 5);  // a recordset with rows keeps its position
+  EXPECT_EQ(Ids(*rs), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  rs->Sort("id DESC");
+  {
+    RecordsetLoader load = rs->Load(LoadMode::Replace);
+    load.Int(7).EndRow();
+    load.Int(9).EndRow();
+  }
+  EXPECT_EQ(Ids(*rs), (std::vector<int32_t>{9, 7}));  // the sort applies to loaded rows
+}
+
 }  // namespace
 }  // namespace corvana

@@ -1,26 +1,15 @@
 // Helpers shared by the data tests: a small recordset of people and ways to read it back.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "data/recordset.h"
-#include "platform/error.h"
+#include "framework/error_number.h"
 
 namespace corvana::testing_support {
-
-// The number of the corvana::Error that f raises, 0 when it raises none.
-inline int ErrorNumberOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 struct Person {
   int32_t id;
