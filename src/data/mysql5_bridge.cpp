@@ -404,25 +404,19 @@ bool Session::Query(std::string_view sql) {
   return true;
 }
 
-std::unique_ptr<Result> Session::StoreResult() {
+std::unique_ptr<Result> Session::TakeResult(bool stream) {
   if (!mysql_) return nullptr;
-  MYSQL_RES* r = mysql_store_result(mysql_);
+  MYSQL_RES* r = stream ? mysql_use_result(mysql_) : mysql_store_result(mysql_);
   if (!r) {
+    // No result is also the answer for a statement without rows; only then is the count 0.
     if (mysql_field_count(mysql_) != 0) CaptureError();
     return nullptr;
   }
   return std::make_unique<Result>(r);
 }
 
-std::unique_ptr<Result> Session::UseResult() {
-  if (!mysql_) return nullptr;
-  MYSQL_RES* r = mysql_use_result(mysql_);
-  if (!r) {
-    if (mysql_field_count(mysql_) != 0) CaptureError();
-    return nullptr;
-  }
-  return std::make_unique<Result>(r);
-}
+std::unique_ptr<Result> Session::StoreResult() { return TakeResult(false); }
+std::unique_ptr<Result> Session::UseResult() { return TakeResult(true); }
 
 std::optional<std::string> Session::ExecScalar(std::string_view sql, int32_t index) {
   if (!Query(sql)) return std::nullopt;

@@ -228,6 +228,7 @@ class Session {
 
  private:
   bool RequireOpen();
+  std::unique_ptr<Result> TakeResult(bool stream);
   void CaptureError();
   void NoteStatementOutcome();
   static int LocalInfileInit(void** state, const char* filename, void* userdata);
