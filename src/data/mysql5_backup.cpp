@@ -156,7 +156,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
   };
   std::vector<Table> tables;
   {
-    std::unique_ptr<mysql5::Result> r = QueryRows("SHOW FULL TABLES", false);
+    std::unique_ptr<mysql5::Result> r = QueryRows("SHOW FULL TABLES", StatementText::AsGiven);
     if (!r) return errNo_ ? false : Fail(1146, "SHOW FULL TABLES returned nothing");
     while (r->FetchRow()) tables.push_back({r->Text(0), r->Text(1) == "VIEW"});
   }
@@ -185,7 +185,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
     for (const Table& t : tables) {
       if (t.view) continue;
       const std::string quoted = mysql5::QuoteIdentifier(t.name);
-      std::unique_ptr<mysql5::Result> create = QueryRows("show create table " + quoted, false);
+      std::unique_ptr<mysql5::Result> create = QueryRows("show create table " + quoted, StatementText::AsGiven);
       if (!create || !create->FetchRow()) return errNo_ ? false : Fail(1146, "No definition for table " + t.name);
       out << "/* Table structure for " << CommentText(quoted) << " */\n"
           << "DROP TABLES IF EXISTS " << quoted << ";\n"
@@ -211,7 +211,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
     }
 
     {
-      std::unique_ptr<mysql5::Result> r = QueryRows("show triggers", false);
+      std::unique_ptr<mysql5::Result> r = QueryRows("show triggers", StatementText::AsGiven);
       if (!r) return errNo_ == 0;
       const int32_t name = r->FieldIndex("Trigger"), event = r->FieldIndex("Event"),
                     table = r->FieldIndex("Table"), body = r->FieldIndex("Statement"),
@@ -231,7 +231,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
       std::vector<std::string> names;
       {
         std::unique_ptr<mysql5::Result> r =
-            QueryRows(std::string("show ") + kind + " status where db='" + session_->Escape(db) + "'", false);
+            QueryRows(std::string("show ") + kind + " status where db='" + session_->Escape(db) + "'", StatementText::AsGiven);
         if (!r) return errNo_ == 0;
         const int32_t name = r->FieldIndex("Name");
         while (r->FetchRow()) names.push_back(r->Text(name));
@@ -240,7 +240,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
       out << "DELIMITER $$\n";
       for (const std::string& n : names) {
         std::unique_ptr<mysql5::Result> r =
-            QueryRows(std::string("show create ") + kind + ' ' + quotedDb + '.' + mysql5::QuoteIdentifier(n), false);
+            QueryRows(std::string("show create ") + kind + ' ' + quotedDb + '.' + mysql5::QuoteIdentifier(n), StatementText::AsGiven);
         if (!r || !r->FetchRow()) return errNo_ ? false : Fail(1305, std::string("No definition for ") + kind + ' ' + n);
         const int32_t text = r->FieldIndex(kind[0] == 'p' ? "Create Procedure" : "Create Function");
         if (text < 0 || !r->Cell(text)) {
@@ -254,7 +254,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
     for (const Table& t : tables) {
       if (!t.view) continue;
       const std::string quoted = mysql5::QuoteIdentifier(t.name);
-      std::unique_ptr<mysql5::Result> create = QueryRows("show create view " + quoted, false);
+      std::unique_ptr<mysql5::Result> create = QueryRows("show create view " + quoted, StatementText::AsGiven);
       if (!create || !create->FetchRow()) return errNo_ ? false : Fail(1146, "No definition for view " + t.name);
       out << "/* View structure for " << CommentText(quoted) << " */\n"
           << "DROP VIEW IF EXISTS " << quoted << ";\n"

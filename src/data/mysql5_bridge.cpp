@@ -404,9 +404,9 @@ bool Session::Query(std::string_view sql) {
   return true;
 }
 
-std::unique_ptr<Result> Session::TakeResult(bool stream) {
+std::unique_ptr<Result> Session::TakeResult(Rows rows) {
   if (!mysql_) return nullptr;
-  MYSQL_RES* r = stream ? mysql_use_result(mysql_) : mysql_store_result(mysql_);
+  MYSQL_RES* r = rows == Rows::Streamed ? mysql_use_result(mysql_) : mysql_store_result(mysql_);
   if (!r) {
     // No result is also the answer for a statement without rows; only then is the count 0.
     if (mysql_field_count(mysql_) != 0) CaptureError();
@@ -415,8 +415,8 @@ std::unique_ptr<Result> Session::TakeResult(bool stream) {
   return std::make_unique<Result>(r);
 }
 
-std::unique_ptr<Result> Session::StoreResult() { return TakeResult(false); }
-std::unique_ptr<Result> Session::UseResult() { return TakeResult(true); }
+std::unique_ptr<Result> Session::StoreResult() { return TakeResult(Rows::Stored); }
+std::unique_ptr<Result> Session::UseResult() { return TakeResult(Rows::Streamed); }
 
 std::optional<std::string> Session::ExecScalar(std::string_view sql, int32_t index) {
   if (!Query(sql)) return std::nullopt;

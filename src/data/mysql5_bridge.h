@@ -228,7 +228,8 @@ class Session {
 
  private:
   bool RequireOpen();
-  std::unique_ptr<Result> TakeResult(bool stream);
+  enum class Rows { Stored, Streamed };
+  std::unique_ptr<Result> TakeResult(Rows rows);
   void CaptureError();
   void NoteStatementOutcome();
   static int LocalInfileInit(void** state, const char* filename, void* userdata);

@@ -185,10 +185,10 @@ std::string IMySQL5_Connection::Rewrite(std::string_view sql) {
   return mysql5::ExpandStoredQuery(stored, call->arguments, sql);
 }
 
-std::unique_ptr<mysql5::Result> IMySQL5_Connection::QueryRows(std::string_view sql, bool rewrite, std::string* ran) {
+std::unique_ptr<mysql5::Result> IMySQL5_Connection::QueryRows(std::string_view sql, StatementText text, std::string* ran) {
   ClearError();
   if (!RequireOpen()) return nullptr;
-  std::string statement = rewrite ? Rewrite(sql) : std::string(sql);
+  std::string statement = text == StatementText::ExpandStoredQueries ? Rewrite(sql) : std::string(sql);
   if (!session_->Query(statement)) {
     Fail();
     return nullptr;
@@ -200,7 +200,7 @@ std::unique_ptr<mysql5::Result> IMySQL5_Connection::QueryRows(std::string_view s
 }
 
 bool IMySQL5_Connection::Execute(std::string_view SQL) {
-  QueryRows(SQL, true);
+  QueryRows(SQL, StatementText::ExpandStoredQueries);
   return errNo_ == 0;
 }
 
@@ -216,7 +216,7 @@ int64_t IMySQL5_Connection::ExecDML(std::string_view SQL, const std::vector<Vari
 }
 
 std::unique_ptr<mysql5::Result> IMySQL5_Connection::FirstRow(std::string_view sql, int32_t index) {
-  std::unique_ptr<mysql5::Result> r = QueryRows(sql, false);
+  std::unique_ptr<mysql5::Result> r = QueryRows(sql, StatementText::AsGiven);
   if (!r || !r->FetchRow()) return nullptr;
   if (index < 0 || index >= r->FieldCount()) {
     Fail(381, "Subscript out of range");
@@ -242,13 +242,13 @@ Variant IMySQL5_Connection::SQL_Result(std::string_view SQL, int32_t Index) {
 }
 
 bool IMySQL5_Connection::HaveRecords(std::string_view SQL) {
-  std::unique_ptr<mysql5::Result> r = QueryRows(SQL, false);
+  std::unique_ptr<mysql5::Result> r = QueryRows(SQL, StatementText::AsGiven);
   return r && r->NumRows() > 0;
 }
 
 int32_t IMySQL5_Connection::GetArrayFromSQL(std::string_view SQL, std::vector<std::vector<std::string>>& sArrData) {
   sArrData.clear();
-  std::unique_ptr<mysql5::Result> r = QueryRows(SQL, false);
+  std::unique_ptr<mysql5::Result> r = QueryRows(SQL, StatementText::AsGiven);
   if (!r) return errNo_ ? -1 : 0;
   sArrData.reserve(static_cast<size_t>(r->NumRows()));
   while (r->FetchRow()) {
@@ -260,7 +260,7 @@ int32_t IMySQL5_Connection::GetArrayFromSQL(std::string_view SQL, std::vector<st
 }
 
 std::vector<uint8_t> IMySQL5_Connection::GetByteArray(std::string_view SQL) {
-  std::unique_ptr<mysql5::Result> r = QueryRows(SQL, false);
+  std::unique_ptr<mysql5::Result> r = QueryRows(SQL, StatementText::AsGiven);
   if (!r || !r->FetchRow()) return {};
   return r->BlobValue(0);
 }
@@ -308,7 +308,8 @@ std::shared_ptr<corvana::Recordset> IMySQL5_Connection::TableDiagnostics(std::st
     Fail(5, "Invalid procedure call or argument: diagnostics " + std::to_string(Diagnostics));
     return nullptr;
   }
-  return RecordsetFromQuery(kWhat[Diagnostics - 1] + mysql5::QuoteTableName(TableName), false, adLockReadOnly);
+  return RecordsetFromQuery(kWhat[Diagnostics - 1] + mysql5::QuoteTableName(TableName), StatementText::AsGiven,
+                            adLockReadOnly);
 }
 
 bool IMySQL5_Connection::SelectDB(std::string_view DBName) {
@@ -360,10 +361,10 @@ void IMySQL5_Connection::FillRecordset(corvana::Recordset& recordset, mysql5::Re
   recordset.AttachSource(std::make_shared<mysql5::TableSource>(session_, std::move(sql), columns));
 }
 
-std::shared_ptr<corvana::Recordset> IMySQL5_Connection::RecordsetFromQuery(std::string_view sql, bool rewrite,
+std::shared_ptr<corvana::Recordset> IMySQL5_Connection::RecordsetFromQuery(std::string_view sql, StatementText text,
                                                                           LockTypeEnum lockType) {
   std::string ran;
-  std::unique_ptr<mysql5::Result> r = QueryRows(sql, rewrite, &ran);
+  std::unique_ptr<mysql5::Result> r = QueryRows(sql, text, &ran);
   if (!r) return nullptr;
   auto rs = std::make_shared<corvana::Recordset>();
   try {
@@ -376,7 +377,7 @@ std::shared_ptr<corvana::Recordset> IMySQL5_Connection::RecordsetFromQuery(std::
 }
 
 std::shared_ptr<corvana::Recordset> IMySQL5_Connection::Recordset(std::string_view SQL) {
-  return RecordsetFromQuery(SQL, true, adLockBatchOptimistic);
+  return RecordsetFromQuery(SQL, StatementText::ExpandStoredQueries, adLockBatchOptimistic);
 }
 
 std::shared_ptr<IMySQL5_Recordset> IMySQL5_Connection::OpenRecordset(std::string_view SQL) {
@@ -450,7 +451,7 @@ std::string IMySQL5_Connection::DBName() { return ExecScalar("select database()"
 std::string IMySQL5_Connection::UserName() { return ExecScalar("Select user()"); }
 
 std::string IMySQL5_Connection::Uptime() {
-  std::unique_ptr<mysql5::Result> r = QueryRows("show status like 'uptime';", false);
+  std::unique_ptr<mysql5::Result> r = QueryRows("show status like 'uptime';", StatementText::AsGiven);
   if (!r || !r->FetchRow() || r->FieldCount() < 2) return {};
   const std::string seconds = r->Text(1);
   if (seconds.empty() || seconds.find_first_not_of("0123456789") != std::string::npos) {
@@ -466,7 +467,7 @@ std::shared_ptr<corvana::Recordset> IMySQL5_Connection::Execute(std::string_view
                                                                 int32_t) {
   DataConnection::RequireOpen("Execute");
   std::string ran;
-  std::unique_ptr<mysql5::Result> r = QueryRows(commandText, true, &ran);
+  std::unique_ptr<mysql5::Result> r = QueryRows(commandText, StatementText::ExpandStoredQueries, &ran);
   if (errNo_ != 0) throw Error(errNo_, errDesc_, "IMySQL5_Connection.Execute");
   auto rs = std::make_shared<corvana::Recordset>();
   if (!r) {
@@ -484,7 +485,7 @@ void IMySQL5_Connection::OpenRecordset(corvana::Recordset& recordset, std::strin
   const bool table = options != adCmdUnspecified && (options & (adCmdTable | adCmdTableDirect)) != 0;
   const std::string sql = table ? "SELECT * FROM " + mysql5::QuoteTableName(source) : std::string(source);
   std::string ran;
-  std::unique_ptr<mysql5::Result> r = QueryRows(sql, !table, &ran);
+  std::unique_ptr<mysql5::Result> r = QueryRows(sql, table ? StatementText::AsGiven : StatementText::ExpandStoredQueries, &ran);
   if (errNo_ != 0) throw Error(errNo_, errDesc_, "Recordset.Open");
   if (!r) ThrowAdoError(adErrFeatureNotAvailable, "Recordset.Open", "the statement returned no rows");
   FillRecordset(recordset, *r, std::move(ran), cursorType, lockType);
@@ -543,7 +544,7 @@ std::shared_ptr<corvana::Recordset> IMySQL5_Connection::OpenSchema(SchemaEnum sc
   const std::string sql = std::string(query->select) + " WHERE " + query->schemaColumn + " = " + schemaTest +
                           (name.empty() ? std::string() : std::string(" AND ") + query->nameColumn + " = " + literal(name)) +
                           " ORDER BY " + query->order;
-  std::shared_ptr<corvana::Recordset> rs = RecordsetFromQuery(sql, false, adLockReadOnly);
+  std::shared_ptr<corvana::Recordset> rs = RecordsetFromQuery(sql, StatementText::AsGiven, adLockReadOnly);
   if (!rs) throw Error(errNo_, errDesc_, "IMySQL5_Connection.OpenSchema");
   return rs;
 }

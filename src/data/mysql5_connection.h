@@ -189,6 +189,8 @@ class IMySQL5_Connection : public DataConnection {
 
  private:
   friend class IMySQL5_Recordset;
+  // Whether a "VIEW name args" statement is looked up in xp_proc before it runs.
+  enum class StatementText { AsGiven, ExpandStoredQueries };
   // Closes any open connection, connects and sets the character set; the error stored on failure.
   bool Connect(std::string_view host, std::string_view user, std::string_view password, int32_t port,
                std::string_view db, const MySQL5_ConnectOptions& options);
@@ -201,11 +203,11 @@ class IMySQL5_Connection : public DataConnection {
   std::string Rewrite(std::string_view sql);
   // Runs a query and returns its stored rows: nullptr with the error stored on failure, nullptr
   // with ErrNo() 0 for a statement without rows. `ran` receives the statement actually run.
-  std::unique_ptr<mysql5::Result> QueryRows(std::string_view sql, bool rewrite, std::string* ran = nullptr);
+  std::unique_ptr<mysql5::Result> QueryRows(std::string_view sql, StatementText text, std::string* ran = nullptr);
   // Fills a closed recordset from a result: fields, rows, and the write-back source.
   void FillRecordset(corvana::Recordset& recordset, mysql5::Result& result, std::string sql,
                      CursorTypeEnum cursorType, LockTypeEnum lockType);
-  std::shared_ptr<corvana::Recordset> RecordsetFromQuery(std::string_view sql, bool rewrite, LockTypeEnum lockType);
+  std::shared_ptr<corvana::Recordset> RecordsetFromQuery(std::string_view sql, StatementText text, LockTypeEnum lockType);
   // Writes a file through a temporary one that replaces it only when `write` succeeded.
   bool WriteFile(const std::string& fileName, const std::function<bool(std::ostream&)>& write);
   // Runs a query and hands each row of its streamed result to `row` (after `columns` got the

@@ -12,7 +12,7 @@ bool IMySQL5_Recordset::OpenRecordset(std::string_view SQL, IMySQL5_Connection& 
   MySQLFreeResult();
   errNo_ = 0;
   errDesc_.clear();
-  result_ = Conn.QueryRows(SQL, true);
+  result_ = Conn.QueryRows(SQL, IMySQL5_Connection::StatementText::ExpandStoredQueries);
   if (!result_) {
     errNo_ = Conn.ErrNo();
     errDesc_ = Conn.ErrorDesc();

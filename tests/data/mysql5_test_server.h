@@ -179,12 +179,14 @@ class MySqlTestServer {
     return s.size() > 2000 ? s.substr(s.size() - 2000) : s;
   }
 
-  // Starts a program with its output in `log`. With `tiedToUs` it is stopped when this process dies.
-  static pid_t Spawn(const std::vector<std::string>& args, const std::string& log, bool tiedToUs) {
+  enum class Lifetime { Independent, EndsWithUs };
+
+  // Starts a program with its output in `log`; EndsWithUs stops it when this process dies.
+  static pid_t Spawn(const std::vector<std::string>& args, const std::string& log, Lifetime lifetime) {
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    if (tiedToUs) {
+    if (lifetime == Lifetime::EndsWithUs) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (::getppid() != parent) ::_exit(1);
     }
@@ -202,7 +204,7 @@ class MySqlTestServer {
 
   // Runs a program to its end; its exit status, or -1.
   static int Run(const std::vector<std::string>& args, const std::string& log) {
-    const pid_t pid = Spawn(args, log, false);
+    const pid_t pid = Spawn(args, log, Lifetime::Independent);
     if (pid < 0) return -1;
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -314,7 +316,7 @@ class MySqlTestServer {
                                        "--ssl-key=" + certs_ + "/server-key.pem"};
       if (::geteuid() == 0) args.push_back("--user=root");
       const std::string log = dir_ + "/server.log";
-      const pid_t pid = Spawn(args, log, true);
+      const pid_t pid = Spawn(args, log, Lifetime::EndsWithUs);
       if (pid < 0) return "fork failed";
       pid_ = pid;
       const std::string outcome = WaitUntilReady(log);
