@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/form_file.h"
+#include "editing.h"
 #include "pages.h"
 #include "platform/application.h"
 #include "platform/messages.h"
@@ -66,6 +67,13 @@ int RunOnDisplay() {
     forms.push_back(std::move(form));
     ++index;
   }
+  auto editing = MakeEditingWindow(app, Point{40 + kPageWidth + 20, 40 + index * 40 + 320});
+  MessageHook editingClosed = editing->window->AddHook({WM_DESTROY}, [&open](Message& msg, HookNext& next) {
+    open.Closed();
+    return next(msg);
+  });
+  ++open.count;
+  editing->window->Show();
   return app.Run();
 }
 

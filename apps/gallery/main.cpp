@@ -15,6 +15,7 @@
 
 #include "controls/basic/velaxp_button.h"
 #include "framework/form_file.h"
+#include "editing.h"
 #include "pages.h"
 #include "platform/application.h"
 #include "platform/error.h"
@@ -73,6 +74,12 @@ int RunHeadless(const std::string& out) {
     HeadlessBackend::SaveWindowPng(controls->GetWindow(), controlsPath);
     Wrote(controlsPath);
   }
+  auto editing = gallery::MakeEditingWindow(app, Point{40, 40});
+  editing->window->Show();
+  app.DoEvents();
+  const std::string editingPath = out + "/gallery-editing.png";
+  HeadlessBackend::SaveWindowPng(*editing->window, editingPath);
+  Wrote(editingPath);
   return 0;
 }
 
