@@ -1,4 +1,4 @@
-// Connection: what recordsets are opened through, in the shape of the host recordset library's
+// DataConnection: what recordsets are opened through, in the shape of the host recordset library's
 // connection (state, connection string, provider, time-out, cursor location, properties).
 //
 // This base class is the in-memory stand-in: it has no query engine. Opened with a connection
@@ -23,12 +23,12 @@ namespace corvana {
 
 class Recordset;
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class DataConnection : public std::enable_shared_from_this<DataConnection> {
  public:
-  Connection() = default;
-  virtual ~Connection() = default;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
+  DataConnection() = default;
+  virtual ~DataConnection() = default;
+  DataConnection(const DataConnection&) = delete;
+  DataConnection& operator=(const DataConnection&) = delete;
 
   // The class name as the host's TypeName reports it; database classes return their own.
   virtual std::string TypeName() const { return "Connection"; }

@@ -26,6 +26,9 @@
 namespace corvana {
 
 class Recordset;
+namespace recordset_detail {
+struct FieldInfo;
+}
 
 class Field {
  public:
@@ -68,6 +71,7 @@ class Field {
   friend class Recordset;
   friend class Fields;
   Field(Recordset& recordset, int32_t index) : recordset_(&recordset), index_(index) {}
+  recordset_detail::FieldInfo& Info() const;
 
   Recordset* recordset_;
   int32_t index_;

@@ -57,6 +57,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/field.h"
@@ -67,7 +68,7 @@
 
 namespace corvana {
 
-class Connection;
+class DataConnection;
 class Recordset;
 
 namespace recordset_detail {
@@ -107,8 +108,8 @@ enum class LoadMode { Append, Replace };
 // rows (adRecUnmodified), not pending changes. A cell that cannot be converted raises 3421 and is
 // not written, so the caller may write another value (Null, say) for it. Use the loader alone: no
 // other calls on the recordset until Finish (or the loader's end), which adds the rows to the view
-// and, when the recordset had no current record, moves to the first one. A row left unfinished by
-// an exception is discarded.
+// (re-applying filter and sort when there are any) and, when the view was empty, moves to the first
+// record. A row left unfinished (an exception, or Finish in the middle of a row) is discarded.
 class RecordsetLoader {
  public:
   RecordsetLoader(RecordsetLoader&& other) noexcept;
@@ -155,8 +156,8 @@ class Recordset {
   // ---- Opening and closing ----
   // Without a source: opens the fields appended with Fields().Append, empty. A String source with
   // no connection, or with options adCmdFile, names a file saved by Save. Any other source goes to
-  // the connection (Connection::OpenRecordset). 3705 when already open.
-  void Open(const Variant& source = Variant(), std::shared_ptr<Connection> activeConnection = nullptr,
+  // the connection (DataConnection::OpenRecordset). 3705 when already open.
+  void Open(const Variant& source = Variant(), std::shared_ptr<DataConnection> activeConnection = nullptr,
             CursorTypeEnum cursorType = adOpenUnspecified, LockTypeEnum lockType = adLockUnspecified,
             int32_t options = adCmdUnspecified);
   // Opens a recordset saved by Save from a stream.
@@ -183,9 +184,9 @@ class Recordset {
   void CursorType(CursorTypeEnum value);
   LockTypeEnum LockType() const { return lockType_; }
   void LockType(LockTypeEnum value);
-  const std::shared_ptr<Connection>& ActiveConnection() const { return connection_; }
+  const std::shared_ptr<DataConnection>& ActiveConnection() const { return connection_; }
   // Setting no connection disconnects: the source is detached and changes stay in memory.
-  void ActiveConnection(std::shared_ptr<Connection> connection);
+  void ActiveConnection(std::shared_ptr<DataConnection> connection);
   // The command text or file name the recordset was opened from.
   const std::string& Source() const { return sourceText_; }
   corvana::Properties& Properties() { return properties_; }
@@ -251,7 +252,7 @@ class Recordset {
   friend class Field;
   friend class corvana::Fields;
   friend class RecordsetLoader;
-  friend class Connection;
+  friend class DataConnection;
 
   // Field access (Field forwards here).
   recordset_detail::Table& TableRef() const { return *table_; }
@@ -270,25 +271,26 @@ class Recordset {
   bool CurrentGone() const;
   recordset_detail::EditBuffer& BeginEdit(std::string_view operation);
   void CommitEdit();
-  void StoreRow(uint32_t row, RowChange& change, bool immediate);
-  void WriteThrough(RowChange& change);
+  void AssignFields(const Variant& fieldList, const Variant& values, std::string_view operation);
+  void DeleteRow(uint32_t row);
   RowChange MakeChange(uint32_t row) const;
+  void StoreWritten(uint32_t row, const RowChange& change);
+  std::vector<uint32_t> PendingRows(AffectEnum affectRecords, std::string_view operation) const;
 
   // View maintenance.
   void Sync() const;
-  void RebuildView(bool keepCurrent);
+  void RebuildView(bool keepCurrent) const;
+  bool PassesFilter(uint32_t row) const;
   std::vector<uint32_t> FilteredRows() const;
-  void ApplySort(std::vector<uint32_t>& rows) const;
-  void DropCurrentIfGone();
+  bool DropCurrentIfGone();
   void ResetChunks();
-  void SetPosition(int64_t index);
   bool RaiseMoveComplete(EventReasonEnum reason);
   void MoveTo(int64_t index, EventReasonEnum reason);
   int64_t IndexOfRow(uint32_t row) const;
-  uint32_t RowOfBookmark(const Variant& bookmark) const;
+  uint32_t RowOfBookmark(const Variant& bookmark, std::string_view operation) const;
+  int64_t StartIndex(const Variant& start, std::string_view operation) const;
   void AttachTable(std::shared_ptr<recordset_detail::Table> table);
-  void OpenLoaded(LockTypeEnum lockType);
-  void FinishLoad(size_t firstNewRow);
+  void FinishLoad();
 
   std::shared_ptr<recordset_detail::Table> table_;
   // Visible rows in order, the current index and what of the table they reflect; mutable because a
@@ -302,15 +304,14 @@ class Recordset {
 
   Variant filter_;
   std::unique_ptr<recordset_detail::Criteria> criteria_;
+  FilterGroupEnum filterGroup_ = adFilterNone;
+  std::vector<uint32_t> filterRows_;  // a bookmark filter, sorted
   std::string sortText_;
-  struct SortKey {
-    int32_t field;
-    bool descending;
-  };
-  std::vector<SortKey> sortKeys_;
+  std::vector<std::pair<int32_t, bool>> sortKeys_;  // field, descending
 
   std::unique_ptr<recordset_detail::EditBuffer> edit_;
   uint32_t rowBeforeAdd_ = UINT32_MAX;
+  bool bofBeforeAdd_ = false;
   struct ChunkState {
     int32_t field = -1;
     uint32_t row = UINT32_MAX;
@@ -321,7 +322,7 @@ class Recordset {
   CursorLocationEnum cursorLocation_ = adUseClient;
   CursorTypeEnum cursorType_ = adOpenStatic;
   LockTypeEnum lockType_ = adLockBatchOptimistic;
-  std::shared_ptr<Connection> connection_;
+  std::shared_ptr<DataConnection> connection_;
   std::shared_ptr<RecordsetSource> source_;
   std::string sourceText_;
   corvana::Properties properties_;

@@ -14,6 +14,7 @@
 //   3219  not allowed in this state (Fields.Append on an open recordset, Close during an edit)
 //   3704  the recordset or connection is closed
 //   3705  the recordset is already open
+//   3709  the connection is closed
 //   3421  a value cannot be converted to the field's type
 //   -2147217887  a value does not fit the field (longer than its size, Null where Null is refused)
 //   3002 / 3003 / 3004  a file cannot be opened / read (or is not a saved recordset) / written
@@ -169,6 +170,7 @@ enum AdoErrorNumber : int32_t {
   adErrDataConversion = 3421,
   adErrObjectClosed = 3704,
   adErrObjectOpen = 3705,
+  adErrInvalidConnection = 3709,
   adErrMultipleStep = -2147217887,
 };
 
