@@ -59,7 +59,7 @@ Variant CLS_ADODB_Recordset::sField(const Variant& Index) const {
 
 void CLS_ADODB_Recordset::sField(const Variant& Index, const Variant& value) {
   Field& field = Rs().Fields().Item(Index);
-  if (std::shared_ptr<Picture> picture = value.ObjectAs<Picture>()) {
+  if (std::shared_ptr<Picture> picture = value.IsObject() ? value.ObjectAs<Picture>() : nullptr) {
     field.Value(Variant(sqlite3_detail::PictureBytes(*picture)));
     return;
   }

@@ -42,6 +42,7 @@
 
 #include "data/connection.h"
 #include "data/recordset.h"
+#include "data/sqlite3_errors.h"
 #include "framework/event.h"
 #include "framework/variant.h"
 #include "platform/error.h"
@@ -214,7 +215,7 @@ class SQLite3_Connection : public DataConnection {
   std::shared_ptr<corvana::Recordset> Execute(std::string_view commandText, int32_t* recordsAffected,
                                               int32_t options) override;
   // adSchemaTables, adSchemaColumns, adSchemaProcedures (the stored queries), adSchemaViews.
-  std::shared_ptr<corvana::Recordset> OpenSchema(SchemaEnum schema, const Variant& restrictions) override;
+  std::shared_ptr<corvana::Recordset> OpenSchema(SchemaEnum schema, const Variant& restrictions = Variant()) override;
   void OpenRecordset(corvana::Recordset& recordset, std::string_view source, CursorTypeEnum cursorType,
                      LockTypeEnum lockType, int32_t options) override;
 

@@ -20,10 +20,12 @@ namespace {
 
 constexpr const char* kCopyAlias = "xp_copy";
 
-// Opens a database file for reading with a key and proves the key with a first read.
+// Opens an existing database file with a key and proves the key and the file with a check. The
+// file itself is only read; it is opened for writing and creating because the copies attached to it
+// take its flags (callers make sure the file exists).
 std::shared_ptr<Database> OpenChecked(const std::string& path, const std::string& key, std::string_view source) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto db = std::make_shared<Database>(raw);
   if (rc != SQLITE_OK) ThrowEngineError(raw, source);
   if (!key.empty() && sqlite3_key(raw, key.data(), static_cast<int>(key.size())) != SQLITE_OK) {

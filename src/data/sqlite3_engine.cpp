@@ -258,8 +258,9 @@ std::string SqlLiteral(const Variant& value) {
     case vbString: return QuoteLiteral(value.StringView());
     default: break;
   }
-  if (value.IsByteArray() || value.ObjectAs<Picture>()) {
-    const std::vector<uint8_t> bytes = value.IsByteArray() ? value.ByteArray() : PictureBytes(*value.ObjectAs<Picture>());
+  const std::shared_ptr<Picture> picture = value.IsObject() ? value.ObjectAs<Picture>() : nullptr;
+  if (value.IsByteArray() || picture) {
+    const std::vector<uint8_t> bytes = picture ? PictureBytes(*picture) : value.ByteArray();
     static const char* const kDigits = "0123456789ABCDEF";
     std::string out = "X'";
     out.reserve(bytes.size() * 2 + 3);

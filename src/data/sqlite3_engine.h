@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/sqlite3_errors.h"
 #include "framework/date.h"
 #include "framework/variant.h"
 #include "platform/error.h"
@@ -39,16 +40,6 @@
 namespace corvana {
 
 class Picture;
-
-// The library's own error numbers on the SQLite classes (engine errors keep the engine's codes).
-enum SQLite3ErrorNumber : int32_t {
-  kSQLiteErrInvalidCall = 5,     // an argument the operation cannot use
-  kSQLiteErrFileNotFound = 53,   // a file to read does not exist
-  kSQLiteErrFileExists = 58,     // a copy would overwrite an existing file
-  kSQLiteErrFileAccess = 75,     // a file cannot be read or written
-  kSQLiteErrNotOpen = 3704,      // the database (or recordset) is not open
-  kSQLiteErrBusy = 3711,         // a long operation of this connection is still running
-};
 
 namespace sqlite3_detail {
 
