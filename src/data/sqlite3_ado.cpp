@@ -27,19 +27,23 @@ bool ParseReal(std::string_view text, double& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-std::string_view TextOf(sqlite3_stmt* stmt, int c) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-  return std::string_view(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+// Cells are read through the column's value object: one engine call per cell for the lookup, the
+// rest are cheap reads of the value (the connection is used by one thread only, so the unprotected
+// value may be read directly).
+std::string_view TextOf(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return std::string_view(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
-std::optional<Date> DateOf(sqlite3_stmt* stmt, int c, int storage) {
-  if (storage == SQLITE_TEXT) return ParseDateText(TextOf(stmt, c));
-  if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return DateFromJulianDay(sqlite3_column_double(stmt, c));
+std::optional<Date> DateOf(sqlite3_value* value, int storage) {
+  if (storage == SQLITE_TEXT) return ParseDateText(TextOf(value));
+  if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) return DateFromJulianDay(sqlite3_value_double(value));
   return std::nullopt;
 }
 
 void LoadCell(RecordsetLoader& loader, sqlite3_stmt* stmt, int c, const ColumnPlan& plan) {
-  const int storage = sqlite3_column_type(stmt, c);
+  sqlite3_value* value = sqlite3_column_value(stmt, c);
+  const int storage = sqlite3_value_type(value);
   if (storage == SQLITE_NULL) {
     loader.Null();
     return;
@@ -47,12 +51,12 @@ void LoadCell(RecordsetLoader& loader, sqlite3_stmt* stmt, int c, const ColumnPl
   switch (plan.conversion) {
     case CellConversion::Integer:
       if (storage == SQLITE_INTEGER) {
-        loader.Int(sqlite3_column_int64(stmt, c));
+        loader.Int(sqlite3_value_int64(value));
         return;
       }
       if (storage == SQLITE_TEXT) {
         int64_t v = 0;
-        if (ParseInteger(TextOf(stmt, c), v)) {
+        if (ParseInteger(TextOf(value), v)) {
           loader.Int(v);
           return;
         }
@@ -61,12 +65,12 @@ void LoadCell(RecordsetLoader& loader, sqlite3_stmt* stmt, int c, const ColumnPl
     case CellConversion::Real:
     case CellConversion::Currency:
       if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) {
-        loader.Real(sqlite3_column_double(stmt, c));
+        loader.Real(sqlite3_value_double(value));
         return;
       }
       if (storage == SQLITE_TEXT) {
         double v = 0;
-        if (ParseReal(TextOf(stmt, c), v)) {
+        if (ParseReal(TextOf(value), v)) {
           loader.Real(v);
           return;
         }
@@ -74,21 +78,21 @@ void LoadCell(RecordsetLoader& loader, sqlite3_stmt* stmt, int c, const ColumnPl
       break;
     case CellConversion::Binary:
       if (storage == SQLITE_BLOB || storage == SQLITE_TEXT) {
-        const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, c));
-        loader.Bytes(std::span<const uint8_t>(data, static_cast<size_t>(sqlite3_column_bytes(stmt, c))));
+        const auto* data = static_cast<const uint8_t*>(sqlite3_value_blob(value));
+        loader.Bytes(std::span<const uint8_t>(data, static_cast<size_t>(sqlite3_value_bytes(value))));
         return;
       }
       break;
     case CellConversion::Date:
     case CellConversion::DateTime:
-      if (std::optional<Date> d = DateOf(stmt, c, storage)) {
+      if (std::optional<Date> d = DateOf(value, storage)) {
         loader.Date(*d);
         return;
       }
       break;
     case CellConversion::Text:
       if (storage == SQLITE_TEXT) {
-        loader.Text(TextOf(stmt, c));
+        loader.Text(TextOf(value));
         return;
       }
       if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
@@ -481,7 +485,7 @@ Variant PlannedValue(sqlite3_stmt* stmt, int column, const ColumnPlan& plan) {
       break;
     case CellConversion::Date:
     case CellConversion::DateTime:
-      if (std::optional<Date> d = DateOf(stmt, column, storage)) return Variant(*d);
+      if (std::optional<Date> d = DateOf(sqlite3_column_value(stmt, column), storage)) return Variant(*d);
       break;
     case CellConversion::Text:
       if (storage != SQLITE_BLOB) return Variant(ColumnText(stmt, column));

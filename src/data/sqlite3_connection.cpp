@@ -106,7 +106,7 @@ std::string SQLite3_Connection::DeriveKey(const std::string& password) {
 
 void SQLite3_Connection::OpenFile(const std::string& path, const std::string& key, XpProcStyle style) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenThreadFlags, nullptr);
   auto db = std::make_shared<Database>(raw);
   if (rc != SQLITE_OK) ThrowEngineError(raw, "OpenDB");
   if (!key.empty() && sqlite3_key(raw, key.data(), static_cast<int>(key.size())) != SQLITE_OK) {
@@ -229,7 +229,7 @@ void SQLite3_Connection::ChangeDatabasePassword(const std::string& password) {
     ExportMain(converted, key, true);
     {
       sqlite3* raw = nullptr;
-      sqlite3_open_v2(converted.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+      sqlite3_open_v2(converted.c_str(), &raw, SQLITE_OPEN_READONLY | kOpenThreadFlags, nullptr);
       auto check = std::make_shared<Database>(raw);
       if (!key.empty()) sqlite3_key(raw, key.data(), static_cast<int>(key.size()));
       if (CStr(QueryValue(check, "PRAGMA quick_check", {}, "ChangeDatabasePassword")) != "ok") {

@@ -25,7 +25,7 @@ constexpr const char* kCopyAlias = "xp_copy";
 // take its flags (callers make sure the file exists).
 std::shared_ptr<Database> OpenChecked(const std::string& path, const std::string& key, std::string_view source) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenThreadFlags, nullptr);
   auto db = std::make_shared<Database>(raw);
   if (rc != SQLITE_OK) ThrowEngineError(raw, source);
   if (!key.empty() && sqlite3_key(raw, key.data(), static_cast<int>(key.size())) != SQLITE_OK) {

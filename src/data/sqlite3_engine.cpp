@@ -345,7 +345,43 @@ std::string DateOnlyText(Date date) {
   return out;
 }
 
+namespace {
+
+// The two forms the library itself writes, "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss": read digit by
+// digit, since a recordset may hold a million of them.
+std::optional<Date> ParseWrittenDate(std::string_view t) {
+  if (t.size() != 10 && t.size() != 19) return std::nullopt;
+  auto digits = [&](size_t at, size_t count, int& value) {
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+      const unsigned d = static_cast<unsigned>(t[i] - '0');
+      if (d > 9) return false;
+      value = value * 10 + static_cast<int>(d);
+    }
+    return true;
+  };
+  int year, month, day, hour = 0, minute = 0, second = 0;
+  if (t[4] != '-' || t[7] != '-' || !digits(0, 4, year) || !digits(5, 2, month) || !digits(8, 2, day)) {
+    return std::nullopt;
+  }
+  if (t.size() == 19 && (t[10] != ' ' || t[13] != ':' || t[16] != ':' || !digits(11, 2, hour) ||
+                         !digits(14, 2, minute) || !digits(17, 2, second))) {
+    return std::nullopt;
+  }
+  if (year < 100 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+      second > 59) {
+    return std::nullopt;
+  }
+  const double days = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+                                          kSerialEpoch);
+  const double time = (hour * 3600 + minute * 60 + second) / 86400.0;
+  return days >= 0 ? Date(days + time) : Date::FromLinear(days + time);
+}
+
+}  // namespace
+
 std::optional<Date> ParseDateText(std::string_view text) {
+  if (std::optional<Date> written = ParseWrittenDate(text)) return written;
   size_t i = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   double fraction = 0;

@@ -43,6 +43,10 @@ class Picture;
 
 namespace sqlite3_detail {
 
+// Flags added to every open: a connection and its statements live on one thread (the one of its
+// Application), so the engine's per-call locking would only cost time.
+inline constexpr int kOpenThreadFlags = SQLITE_OPEN_NOMUTEX;
+
 class Database {
  public:
   explicit Database(sqlite3* db) : db_(db) {}
