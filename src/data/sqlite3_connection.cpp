@@ -38,16 +38,6 @@ void Wipe(std::string& secret) {
   secret.clear();
 }
 
-// A connection-string value in double quotes (quotes doubled), whatever it holds.
-std::string SettingValue(std::string_view value) {
-  std::string out = "\"";
-  for (char c : value) {
-    out += c;
-    if (c == '"') out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 SQLite3_Connection::SQLite3_Connection() = default;
@@ -149,7 +139,7 @@ bool SQLite3_Connection::OpenDB(const std::string& DBPath, const std::string& Da
     if (State() == adStateOpen) CloseDB();
     OpenFile(DBPath, key, XpProcStyle::Text);
     Wipe(key);
-    DataConnection::Open("Data Source=" + SettingValue(DBPath));
+    DataConnection::Open("Data Source=" + QuoteIdentifier(DBPath));
     return true;
   });
 }
@@ -727,21 +717,28 @@ std::string SQLite3_Connection::LuaStringPrintF(std::string_view format, std::sp
   return Guarded(std::string(), [&] { return Interpreter(lua_).StringPrintF(format, values); });
 }
 
+namespace {
+
+// Runs a chunk and returns its first result as text, leaving the stack as it was.
+std::string RunForResult(LuaInterpreter& lua, std::string_view script) {
+  const int before = lua.StackSize();
+  lua.DoString(script);
+  std::string result = lua.StackSize() > before ? lua.ToString(Variant(before + 1)) : std::string();
+  lua.SetTop(before);
+  return result;
+}
+
+}  // namespace
+
 std::string SQLite3_Connection::Exec(std::string_view script) {
-  return Guarded(std::string(), [&] {
-    LuaInterpreter& lua = Interpreter(lua_);
-    const int before = lua.StackSize();
-    lua.DoString(script);
-    std::string result = lua.StackSize() > before ? lua.ToString(Variant(before + 1)) : std::string();
-    lua.SetTop(before);
-    return result;
-  });
+  return Guarded(std::string(), [&] { return RunForResult(Interpreter(lua_), script); });
 }
 
 std::string SQLite3_Connection::ExecPrintF(std::string_view format, std::span<const Variant> values) {
-  const std::string script = LuaStringPrintF(format, values);
-  if (errorNo_ != 0 && script.empty()) return {};
-  return Exec(script);
+  return Guarded(std::string(), [&] {
+    LuaInterpreter& lua = Interpreter(lua_);
+    return RunForResult(lua, lua.StringPrintF(format, values));
+  });
 }
 
 // ---- The recordset library's connection -----------------------------------------------------------

@@ -33,8 +33,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -269,21 +267,9 @@ class SQLite3_Connection : public DataConnection {
   Liveness liveness_;
 };
 
-// Runs a member's work; a failure is stored and reported (unless a handler destroyed the
-// connection meanwhile) and the member returns `failed`.
 template <class R, class F>
 R SQLite3_Connection::Guarded(R failed, F&& body) {
-  Liveness::Guard alive = liveness_.Watch();
-  try {
-    return body();
-  } catch (const Error& e) {
-    if (alive) Fail(e);
-  } catch (const std::bad_alloc&) {
-    if (alive) Fail(Error{7, "Out of memory", "SQLite3_Connection"});
-  } catch (const std::exception& e) {
-    if (alive) Fail(Error{5, e.what(), "SQLite3_Connection"});
-  }
-  return failed;
+  return StoreFailures(liveness_, std::move(failed), std::forward<F>(body), [this](const Error& e) { Fail(e); });
 }
 
 }  // namespace corvana

@@ -63,12 +63,7 @@ std::string CsvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos && (text.empty() || (text.front() != ' ' && text.back() != ' '))) {
     return std::string(text);
   }
-  std::string out = "\"";
-  for (char c : text) {
-    out += c;
-    if (c == '"') out += c;
-  }
-  return out + "\"";
+  return QuoteIdentifier(text);  // the same doubling of quotes
 }
 
 }  // namespace
@@ -85,8 +80,7 @@ void SQLite3_Connection::ExportMain(const std::string& destination, const std::s
 bool SQLite3_Connection::BackupDB(const std::string& DestFileName, const std::string& NewPassword) {
   return Guarded(false, [&] {
     RequireDatabase("BackupDB");
-    const std::string key = NewPassword.empty() ? key_ : DeriveKey(NewPassword);
-    ExportMain(DestFileName, key, true);
+    ExportMain(DestFileName, NewPassword.empty() ? key_ : DeriveKey(NewPassword), true);
     return true;
   });
 }
@@ -94,8 +88,7 @@ bool SQLite3_Connection::BackupDB(const std::string& DestFileName, const std::st
 bool SQLite3_Connection::CopyDB(const std::string& DestFileName, const std::string& NewPassword) {
   return Guarded(false, [&] {
     RequireDatabase("CopyDB");
-    const std::string key = NewPassword.empty() ? key_ : DeriveKey(NewPassword);
-    ExportMain(DestFileName, key, false);
+    ExportMain(DestFileName, NewPassword.empty() ? key_ : DeriveKey(NewPassword), false);
     return true;
   });
 }

@@ -21,17 +21,7 @@ namespace {
 
 template <class R, class F>
 R SQLite3_Recordset::Guarded(R failed, F&& body) {
-  Liveness::Guard alive = liveness_.Watch();
-  try {
-    return body();
-  } catch (const Error& e) {
-    if (alive) Fail(e);
-  } catch (const std::bad_alloc&) {
-    if (alive) Fail(Error{7, "Out of memory", "SQLite3_Recordset"});
-  } catch (const std::exception& e) {
-    if (alive) Fail(Error{kSQLiteErrInvalidCall, e.what(), "SQLite3_Recordset"});
-  }
-  return failed;
+  return StoreFailures(liveness_, std::move(failed), std::forward<F>(body), [this](const Error& e) { Fail(e); });
 }
 
 SQLite3_Recordset::SQLite3_Recordset() : stmt_(std::make_unique<Statement>()) {}

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "data/recordset.h"
+#include "data/sqlite3_errors.h"
 #include "framework/event.h"
 #include "framework/variant.h"
 #include "platform/error.h"
