@@ -342,7 +342,9 @@ bool SQLite3_Connection::ExecuteFromFile(const std::string& sFileName) {
     return false;
   }
   if (!Execute("BEGIN")) return false;
-  const std::string_view script(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string_view script(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Editors put a byte-order mark in front of UTF-8 files; the engine would read it as a token.
+  if (script.substr(0, 3) == "\xEF\xBB\xBF") script.remove_prefix(3);
   if (Execute(script)) return Execute("COMMIT");
   // Keep the script's error, not the rollback's result.
   const Error failure{errorNo_, errDescription_, "ExecuteFromFile"};

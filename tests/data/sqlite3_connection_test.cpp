@@ -122,7 +122,7 @@ TEST_F(SQLiteConnection, TransactionsCommitAndRollBack) {
 TEST_F(SQLiteConnection, ScriptFileRunsWhollyOrNotAtAll) {
   OpenPeople();
   const std::string good = folder.File("good.sql");
-  WriteText(good, "INSERT INTO people (name) VALUES ('Cy');\nINSERT INTO people (name) VALUES ('Di');\n");
+  WriteText(good, "\xEF\xBB\xBFINSERT INTO people (name) VALUES ('Cy');\nINSERT INTO people (name) VALUES ('Di');\n");
   EXPECT_TRUE(db->ExecuteFromFile(good));
   EXPECT_EQ(db->ExecScalar("select count(*) from people"), "5");
   const std::string bad = folder.File("bad.sql");
