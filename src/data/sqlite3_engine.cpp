@@ -368,8 +368,9 @@ std::optional<Date> ParseWrittenDate(std::string_view t) {
                          !digits(14, 2, minute) || !digits(17, 2, second))) {
     return std::nullopt;
   }
-  if (year < 100 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 59) {
+  static constexpr int kMonthDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 100 || month < 1 || month > 12 || day < 1 || day > kMonthDays[month - 1] || hour > 23 || minute > 59 ||
+      second > 59 || (month == 2 && day == 29 && !IsLeapYear(year))) {
     return std::nullopt;
   }
   const double days = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
