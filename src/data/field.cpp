@@ -23,7 +23,7 @@ void Field::NumericScale(uint8_t value) { Info().numericScale = value; }
 int32_t Field::Attributes() const { return Info().attributes; }
 void Field::Attributes(int32_t value) {
   if (recordset_->State() == adStateOpen) ThrowAdoError(adErrObjectOpen, "Field.Attributes");
-  Info().attributes = value;
+  Info().attributes = value | recordset_detail::ImpliedAttributes(Info().type);
 }
 Properties& Field::Properties() { return Info().properties; }
 

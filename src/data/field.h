@@ -47,6 +47,7 @@ class Field {
   uint8_t NumericScale() const;
   void NumericScale(uint8_t value);
   int32_t Attributes() const;
+  // Only while the recordset is closed (3705 when open); adFldFixed/adFldLong follow the type.
   void Attributes(int32_t value);
 
   // The current record's value (the edited value while an edit is in progress). 3021 at BOF/EOF.

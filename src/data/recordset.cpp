@@ -279,9 +279,14 @@ void Recordset::Sync() const {
   }
   if (t.RowCount() > seenRows_) {
     const bool atEof = position_ >= static_cast<int64_t>(view_.size());
+    const size_t first = view_.size();
+    view_.resize(first + (t.RowCount() - seenRows_));
+    size_t out = first;
     for (uint32_t r = seenRows_; r < t.RowCount(); ++r) {
-      if (t.Visible(r)) view_.push_back(r);
+      view_[out] = r;
+      out += t.Visible(r) ? 1 : 0;
     }
+    view_.resize(out);
     if (atEof) position_ = static_cast<int64_t>(view_.size());
     seenRows_ = t.RowCount();
   }

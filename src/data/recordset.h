@@ -51,9 +51,12 @@
 // Sort, AddNew, Requery, Open) and after Delete. A handler may destroy the recordset.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,8 +76,21 @@ class Recordset;
 
 namespace recordset_detail {
 class Table;
+class Column;
 class Criteria;
 struct EditBuffer;
+
+// Where a loader stores one field's cells: the free capacity of its column, and what the inline
+// paths of RecordsetLoader may store there without the field's general conversion.
+struct LoaderLane {
+  unsigned char* next = nullptr;  // the column's free capacity: slot cells, or Variants for text
+  unsigned char* end = nullptr;
+  int64_t minInt = 0;  // kInt: the type's range
+  int64_t maxInt = 0;
+  size_t textBytes = 0;  // kText: values up to this many bytes fit the field's size unchecked
+  uint32_t width = 8;    // bytes per cell: the low bytes of the int64, a double's 8, a Variant
+  enum Kind : uint8_t { kOther, kInt, kBool, kReal, kDate, kText } kind = kOther;
+};
 }  // namespace recordset_detail
 
 // One pending change, as UpdateBatch (or an immediate Update/Delete) hands it to the source.
@@ -118,27 +134,99 @@ class RecordsetLoader {
 
   void Reserve(size_t rows);
   RecordsetLoader& Null();
-  RecordsetLoader& Int(int64_t value);
-  RecordsetLoader& Real(double value);
-  RecordsetLoader& Bool(bool value);
-  RecordsetLoader& Date(corvana::Date value);
-  RecordsetLoader& Text(std::string_view value);
+  RecordsetLoader& Int(int64_t value) {
+    if (Lane* lane = FastLane(Lane::kInt); lane && value >= lane->minInt && value <= lane->maxInt) [[likely]] {
+      return Store(*lane, value);
+    }
+    return SlowInt(value);
+  }
+  RecordsetLoader& Real(double value) {
+    if (Lane* lane = FastLane(Lane::kReal)) [[likely]] {
+      return Store(*lane, std::bit_cast<int64_t>(value));
+    }
+    return SlowReal(value);
+  }
+  RecordsetLoader& Bool(bool value) {
+    if (Lane* lane = FastLane(Lane::kBool)) [[likely]] {
+      return Store(*lane, value ? 1 : 0);
+    }
+    return SlowBool(value);
+  }
+  RecordsetLoader& Date(corvana::Date value) {
+    if (Lane* lane = FastLane(Lane::kDate); lane && value.InRange()) [[likely]] {
+      return Store(*lane, std::bit_cast<int64_t>(value.Serial()));
+    }
+    return SlowDate(value);
+  }
+  RecordsetLoader& Text(std::string_view value) {
+    if (column_ < laneCount_) [[likely]] {
+      Lane& lane = lanes_[static_cast<size_t>(column_)];
+      if (lane.kind == Lane::kText && value.size() <= lane.textBytes && lane.next != lane.end) [[likely]] {
+        ::new (static_cast<void*>(lane.next)) Variant(value);
+        lane.next += sizeof(Variant);
+        ++column_;
+        return *this;
+      }
+    }
+    return SlowText(value);
+  }
   RecordsetLoader& Bytes(std::span<const uint8_t> value);
   RecordsetLoader& Value(const Variant& value);
   // Ends the row; cells not given are Null.
-  void EndRow();
+  void EndRow() {
+    if (column_ == laneCount_) [[likely]] {
+      column_ = 0;
+      ++rows_;
+      return;
+    }
+    FillRow();
+  }
   void Finish();
   size_t RowsLoaded() const { return rows_; }
 
  private:
   friend class Recordset;
+  using Lane = recordset_detail::LoaderLane;
   RecordsetLoader(Recordset& recordset, recordset_detail::Table& table);
+
+  Lane* FastLane(Lane::Kind kind) {
+    if (column_ >= laneCount_) [[unlikely]] {
+      return nullptr;
+    }
+    Lane& lane = lanes_[static_cast<size_t>(column_)];
+    return lane.kind == kind && lane.next != lane.end ? &lane : nullptr;
+  }
+  RecordsetLoader& Store(Lane& lane, int64_t bits) {
+    switch (lane.width) {
+      case 1: *lane.next = static_cast<unsigned char>(bits); break;
+      case 2: std::memcpy(lane.next, &bits, 2); break;
+      case 4: std::memcpy(lane.next, &bits, 4); break;
+      default: std::memcpy(lane.next, &bits, 8); break;
+    }
+    lane.next += lane.width;
+    ++column_;
+    return *this;
+  }
+  RecordsetLoader& SlowInt(int64_t value);
+  RecordsetLoader& SlowReal(double value);
+  RecordsetLoader& SlowBool(bool value);
+  RecordsetLoader& SlowDate(corvana::Date value);
+  RecordsetLoader& SlowText(std::string_view value);
+  // The column behind the current lane, its size brought up to date (before storing out of line).
+  recordset_detail::Column& SyncLane(int32_t field);
+  // Points the lane at its column's free capacity again (after storing out of line).
+  void RefreshLane(int32_t field);
+  void SyncAll();
+  void RefreshAll();
+  void FillRow();  // EndRow with cells missing
   void DiscardPartialRow() noexcept;
 
   Recordset* recordset_;
   recordset_detail::Table* table_;
+  std::vector<Lane> lanes_;
+  int32_t laneCount_ = 0;
   int32_t column_ = 0;
-  size_t rows_ = 0;
+  size_t rows_ = 0;        // the table learns of them (their row state) at Finish
   bool finished_ = false;
 };
 

@@ -1,15 +1,18 @@
 // Sorting by one key at a time, last key first: each pass is stable, so the passes compose into a
 // multi-key sort. A pass extracts the key of every row into a compact array of (key, position)
-// entries and sorts those; positions break ties, which makes an ordinary sort stable and keeps
-// the comparisons on contiguous memory instead of chasing row numbers into the columns.
+// entries and sorts those, so the work runs over contiguous memory instead of chasing row numbers
+// into the columns.
 //
 // Numbers, Booleans, currency and dates become unsigned 64-bit keys whose order is the values'
-// order. Text gets an 8-byte prefix of its case-folded form taken after the part that every value
-// shares, so most comparisons are one integer compare; only equal prefixes (or text that is not
-// ASCII there) fall back to the full comparison.
+// order (descending sorts use the complement), sorted by a stable radix sort that skips the bytes
+// every key shares. Text gets an 8-byte key: its case-folded bytes after the part that every value
+// shares. When that window is plain ASCII for every value the keys are radix sorted too, and only
+// runs of equal keys are put in order by comparing the rest of the text; otherwise a comparison
+// sort over the whole text runs, with positions breaking ties so that it is stable.
 #include "data/recordset_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -31,6 +34,38 @@ struct NumberEntry {
   uint64_t key;
   uint32_t pos;
 };
+
+// Stable LSD radix sort on the key, one byte per pass; bytes that are the same in every key take
+// no pass.
+void RadixSort(std::vector<NumberEntry>& entries) {
+  if (entries.size() < 256) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const NumberEntry& a, const NumberEntry& b) { return a.key < b.key; });
+    return;
+  }
+  std::vector<std::array<uint32_t, 256>> counts(8);
+  for (auto& c : counts) c.fill(0);
+  uint64_t any = 0, all = ~uint64_t{0};
+  for (const NumberEntry& e : entries) {
+    any |= e.key;
+    all &= e.key;
+    for (int d = 0; d < 8; ++d) ++counts[d][(e.key >> (8 * d)) & 0xFF];
+  }
+  const uint64_t varying = any ^ all;
+  std::vector<NumberEntry> buffer(entries.size());
+  for (int d = 0; d < 8; ++d) {
+    if (((varying >> (8 * d)) & 0xFF) == 0) continue;
+    uint32_t offset = 0;
+    for (uint32_t& c : counts[d]) {
+      const uint32_t n = c;
+      c = offset;
+      offset += n;
+    }
+    const int shift = 8 * d;
+    for (const NumberEntry& e : entries) buffer[counts[d][(e.key >> shift) & 0xFF]++] = e;
+    entries.swap(buffer);
+  }
+}
 
 struct TextEntry {
   uint64_t prefix;
@@ -59,6 +94,7 @@ size_t SharedAsciiPrefix(const std::vector<TextEntry>& entries) {
     }
   }
   for (const TextEntry& e : entries) {
+    if (e.text.size() >= shared && std::memcmp(e.text.data(), first.data(), shared) == 0) continue;
     const size_t n = std::min(shared, e.text.size());
     size_t i = 0;
     while (i < n && FoldAscii(static_cast<unsigned char>(e.text[i])) == FoldAscii(static_cast<unsigned char>(first[i]))) ++i;
@@ -146,6 +182,85 @@ void Reorder(std::vector<uint32_t>& rows, const std::vector<uint32_t>& nullPosit
   rows.swap(out);
 }
 
+void SortText(const Column& column, std::vector<uint32_t>& rows, bool descending) {
+  const auto n = static_cast<uint32_t>(rows.size());
+  std::vector<uint32_t> nulls;
+  std::vector<TextEntry> texts;
+  texts.reserve(n);
+  for (uint32_t p = 0; p < n; ++p) {
+    const Variant& v = column.ValueAt(rows[p]);
+    if (!v.IsString()) {
+      nulls.push_back(p);
+      continue;
+    }
+    texts.push_back(TextEntry{0, p, 0, v.StringView()});
+  }
+  const size_t skip = SharedAsciiPrefix(texts);
+  bool allExact = true;
+  for (TextEntry& e : texts) {
+    FillPrefix(e, skip);
+    allExact = allExact && e.exact;
+  }
+  const size_t window = skip + 8;
+  // The order of two texts whose first `window` folded bytes are equal and ASCII.
+  auto tail = [window](std::string_view a, std::string_view b) {
+    const size_t from = std::min({window, a.size(), b.size()});
+    return CompareTextNoCase(a.substr(from), b.substr(from));
+  };
+
+  if (!allExact) {
+    SortEntries(texts, descending, [&](const TextEntry& a, const TextEntry& b) {
+      if (a.exact & b.exact) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        return tail(a.text, b.text);
+      }
+      return CompareTextNoCase(a.text, b.text);
+    });
+    Reorder(rows, nulls, texts, descending);
+    return;
+  }
+
+  std::vector<NumberEntry> keys;
+  keys.reserve(texts.size());
+  for (const TextEntry& e : texts) keys.push_back(NumberEntry{descending ? ~e.prefix : e.prefix, e.pos});
+  texts = {};
+  RadixSort(keys);
+  auto text = [&](uint32_t pos) { return column.ValueAt(rows[pos]).StringView(); };
+  auto before = [&](const NumberEntry& x, const NumberEntry& y) {
+    const int c = tail(text(x.pos), text(y.pos));
+    return descending ? c > 0 : c < 0;
+  };
+  for (size_t a = 0; a < keys.size();) {
+    size_t b = a + 1;
+    while (b < keys.size() && keys[b].key == keys[a].key) ++b;
+    if (b - a > 1) {
+      // Texts that all end inside the key window with the same length are equal: nothing to order.
+      const size_t length = text(keys[a].pos).size();
+      bool equal = length <= window;
+      for (size_t k = a + 1; equal && k < b; ++k) equal = text(keys[k].pos).size() == length;
+      if (!equal) {
+        // Insertion sort keeps equal texts in order and needs no buffer for the usual short runs.
+        for (size_t k = a + 1; k < b; ++k) {
+          const NumberEntry moving = keys[k];
+          size_t j = k;
+          while (j > a && before(moving, keys[j - 1])) {
+            keys[j] = keys[j - 1];
+            --j;
+          }
+          keys[j] = moving;
+          if (k - a > 64) {  // a long run: finish with a merge sort instead
+            std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(a),
+                             keys.begin() + static_cast<std::ptrdiff_t>(b), before);
+            break;
+          }
+        }
+      }
+    }
+    a = b;
+  }
+  Reorder(rows, nulls, keys, descending);
+}
+
 void SortByField(const Table& table, std::vector<uint32_t>& rows, int32_t field, bool descending) {
   const Column& column = table.columns[static_cast<size_t>(field)];
   const FieldInfo& info = table.fields[static_cast<size_t>(field)];
@@ -168,38 +283,15 @@ void SortByField(const Table& table, std::vector<uint32_t>& rows, int32_t field,
         case CellKind::Date: key = OrderedKey(Date(s.d).Linear()); break;
         default: key = OrderedKey(s.i); break;
       }
-      entries.push_back(NumberEntry{key, p});
+      entries.push_back(NumberEntry{descending ? ~key : key, p});
     }
-    SortEntries(entries, descending, [](const NumberEntry& a, const NumberEntry& b) {
-      return a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
-    });
+    RadixSort(entries);
     Reorder(rows, nulls, entries, descending);
     return;
   }
 
   if (info.IsText() || info.type == adGUID) {
-    std::vector<TextEntry> entries;
-    entries.reserve(n);
-    for (uint32_t p = 0; p < n; ++p) {
-      const Variant& v = column.ValueAt(rows[p]);
-      if (!v.IsString()) {
-        nulls.push_back(p);
-        continue;
-      }
-      entries.push_back(TextEntry{0, p, 0, v.StringView()});
-    }
-    const size_t skip = SharedAsciiPrefix(entries);
-    for (TextEntry& e : entries) FillPrefix(e, skip);
-    SortEntries(entries, descending, [skip](const TextEntry& a, const TextEntry& b) {
-      if (a.exact & b.exact) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-        // The first skip + 8 folded bytes are equal and ASCII, so the rest decides.
-        const size_t from = std::min({skip + 8, a.text.size(), b.text.size()});
-        return CompareTextNoCase(a.text.substr(from), b.text.substr(from));
-      }
-      return CompareTextNoCase(a.text, b.text);
-    });
-    Reorder(rows, nulls, entries, descending);
+    SortText(column, rows, descending);
     return;
   }
 

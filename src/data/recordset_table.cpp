@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
+#include <utility>
 #include <limits>
 #include <optional>
 
@@ -157,45 +160,103 @@ FieldInfo MakeFieldInfo(std::string_view name, DataTypeEnum type, int32_t define
       if (IsLongType(type) && definedSize > 0) natural = definedSize;
       break;
   }
-  const bool variable = IsTextType(type) || IsBinaryType(type) || type == adVariant;
   f.definedSize = natural;
   f.attributes = attributes == adFldUnspecified ? (adFldUpdatable | adFldIsNullable | adFldMayBeNull) : attributes;
-  if (IsLongType(type)) f.attributes |= adFldLong;
-  if (!variable || type == adChar || type == adWChar || type == adBinary) f.attributes |= adFldFixed;
+  f.attributes |= ImpliedAttributes(type);
   return f;
+}
+
+int32_t ImpliedAttributes(DataTypeEnum type) {
+  if (IsLongType(type)) return adFldLong;
+  const bool variable = IsTextType(type) || IsBinaryType(type) || type == adVariant;
+  return !variable || type == adChar || type == adWChar || type == adBinary ? adFldFixed : 0;
 }
 
 // ---- Column -----------------------------------------------------------------------------------------
 
-void Column::Reserve(size_t rows) {
-  if (kind_ == CellKind::Value) {
-    values_.reserve(rows);
-  } else {
-    slots_.reserve(rows);
-    nulls_.reserve((rows + 63) / 64);
+Encoding EncodingOf(DataTypeEnum type) {
+  switch (type) {
+    case adTinyInt: return Encoding::I8;
+    case adUnsignedTinyInt:
+    case adBoolean: return Encoding::U8;
+    case adSmallInt: return Encoding::I16;
+    case adUnsignedSmallInt: return Encoding::U16;
+    case adInteger: return Encoding::I32;
+    case adUnsignedInt: return Encoding::U32;
+    case adSingle: return Encoding::F32;
+    default: return Encoding::B64;
   }
+}
+
+Column::Column(Column&& other) noexcept
+    : kind_(other.kind_), encoding_(other.encoding_), width_(other.width_), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)), bytes_(std::move(other.bytes_)), nulls_(std::move(other.nulls_)),
+      values_(std::exchange(other.values_, nullptr)) {}
+
+Column& Column::operator=(Column&& other) noexcept {
+  if (this != &other) {
+    ReleaseValues();
+    kind_ = other.kind_;
+    encoding_ = other.encoding_;
+    width_ = other.width_;
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    bytes_ = std::move(other.bytes_);
+    nulls_ = std::move(other.nulls_);
+    values_ = std::exchange(other.values_, nullptr);
+  }
+  return *this;
+}
+
+Column::~Column() { ReleaseValues(); }
+
+void Column::ReleaseValues() noexcept {
+  if (!values_) return;
+  std::destroy_n(values_, size_);
+  ::operator delete(static_cast<void*>(values_));
+  values_ = nullptr;
+}
+
+void Column::Grow(size_t minimum) { Reserve(std::max({minimum, capacity_ * 2, size_t{64}})); }
+
+void Column::Reserve(size_t capacity) {
+  if (capacity <= capacity_) return;
+  capacity = (capacity + 63) / 64 * 64;  // whole words of Null bits
+  if (kind_ == CellKind::Value) {
+    auto* fresh = static_cast<Variant*>(::operator new(capacity * sizeof(Variant)));
+    // Variants are relocatable (a moved-from one holds nothing), so moving them is a plain copy.
+    if (values_) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(values_), size_ * sizeof(Variant));
+    ::operator delete(static_cast<void*>(values_));
+    values_ = fresh;
+  } else {
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity * width_]);
+    std::unique_ptr<uint64_t[]> nulls(new uint64_t[capacity / 64]());
+    if (size_) std::memcpy(bytes.get(), bytes_.get(), size_ * width_);
+    if (capacity_) std::memcpy(nulls.get(), nulls_.get(), capacity_ / 64 * sizeof(uint64_t));
+    bytes_ = std::move(bytes);
+    nulls_ = std::move(nulls);
+  }
+  capacity_ = capacity;
 }
 
 void Column::PushNull() {
   if (kind_ == CellKind::Value) {
-    values_.push_back(Variant::Null());
+    PushValue(Variant::Null());
     return;
   }
-  const size_t row = slots_.size();
-  if ((row & 63) == 0) nulls_.push_back(0);
-  slots_.push_back(Slot{0});
-  nulls_[row >> 6] |= uint64_t{1} << (row & 63);
+  if (size_ == capacity_) Grow(size_ + 1);
+  Write(size_, Slot{0});
+  nulls_[size_ >> 6] |= uint64_t{1} << (size_ & 63);
+  ++size_;
 }
 
 void Column::PopBack() {
+  --size_;
   if (kind_ == CellKind::Value) {
-    values_.pop_back();
-    return;
+    std::destroy_at(values_ + size_);
+  } else {
+    nulls_[size_ >> 6] &= ~(uint64_t{1} << (size_ & 63));
   }
-  const size_t row = slots_.size() - 1;
-  slots_.pop_back();
-  nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63));
-  if ((row & 63) == 0) nulls_.pop_back();
 }
 
 void Column::SetNull(uint32_t row) {
@@ -203,7 +264,7 @@ void Column::SetNull(uint32_t row) {
     values_[row] = Variant::Null();
     return;
   }
-  slots_[row] = Slot{0};
+  Write(row, Slot{0});
   nulls_[row >> 6] |= uint64_t{1} << (row & 63);
 }
 
@@ -217,7 +278,7 @@ int32_t Table::FieldIndex(std::string_view name) const {
 }
 
 void Table::AddField(FieldInfo info) {
-  Column column(info.kind);
+  Column column(info.kind, info.type);
   for (uint32_t r = 0; r < RowCount(); ++r) column.PushNull();
   fields.push_back(std::move(info));
   columns.push_back(std::move(column));
@@ -329,18 +390,9 @@ Variant Table::Convert(int32_t field, const Variant& value) const {
   return stored;
 }
 
-void Table::Put(uint32_t row, int32_t field, const Variant& converted) {
-  Column& c = columns[static_cast<size_t>(field)];
-  if (c.Kind() == CellKind::Value) {
-    c.SetValue(row, converted);
-    return;
-  }
-  if (converted.IsNull() || converted.IsEmpty()) {
-    c.SetNull(row);
-    return;
-  }
+Slot SlotOf(CellKind kind, const Variant& converted) {
   Slot s{0};
-  switch (c.Kind()) {
+  switch (kind) {
     case CellKind::Int: s.i = CLngLng(converted); break;
     case CellKind::Bool: s.i = CBool(converted) ? 1 : 0; break;
     case CellKind::Real: s.d = CDbl(converted); break;
@@ -348,7 +400,18 @@ void Table::Put(uint32_t row, int32_t field, const Variant& converted) {
     case CellKind::Date: s.d = CDate(converted).Serial(); break;
     case CellKind::Value: break;
   }
-  c.SetSlot(row, s);
+  return s;
+}
+
+void Table::Put(uint32_t row, int32_t field, const Variant& converted) {
+  Column& c = columns[static_cast<size_t>(field)];
+  if (c.Kind() == CellKind::Value) {
+    c.SetValue(row, converted);
+  } else if (converted.IsNull() || converted.IsEmpty()) {
+    c.SetNull(row);
+  } else {
+    c.SetSlot(row, SlotOf(c.Kind(), converted));
+  }
 }
 
 uint32_t Table::AppendRow(uint8_t state) {

@@ -13,7 +13,10 @@
 // again, so that every recordset over the table can fold those changes into its view lazily.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +49,8 @@ struct FieldInfo {
   bool SizeLimited() const;
 };
 
+// The attributes a type always carries: adFldFixed for fixed-size types, adFldLong for long ones.
+int32_t ImpliedAttributes(DataTypeEnum type);
 // Builds the metadata of a new field; 3001 for a type a recordset cannot hold.
 FieldInfo MakeFieldInfo(std::string_view name, DataTypeEnum type, int32_t definedSize, int32_t attributes);
 
@@ -53,41 +58,120 @@ union Slot {
   int64_t i;
   double d;
 };
+static_assert(sizeof(Slot) == sizeof(int64_t));
+static_assert(std::endian::native == std::endian::little, "narrow cells are the low bytes of the slot");
 
+// How a slot column lays its cells out: as narrow as the field's type allows, so a flag takes a
+// byte and a Long four.
+enum class Encoding : uint8_t { I8, U8, I16, U16, I32, U32, F32, B64 };
+Encoding EncodingOf(DataTypeEnum type);
+constexpr size_t WidthOf(Encoding e) {
+  switch (e) {
+    case Encoding::I8:
+    case Encoding::U8: return 1;
+    case Encoding::I16:
+    case Encoding::U16: return 2;
+    case Encoding::I32:
+    case Encoding::U32:
+    case Encoding::F32: return 4;
+    case Encoding::B64: break;
+  }
+  return 8;
+}
+
+// One field's cells. Storage is managed here rather than by std::vector so that a loader can write
+// cells straight into the reserved capacity (see RecordsetLoader): slot cells are packed at their
+// encoding's width, Null bits are kept zero beyond the size so that writing a value never has to
+// clear one, and Variants are constructed below the size only.
 class Column {
  public:
-  explicit Column(CellKind kind) : kind_(kind) {}
+  Column(CellKind kind, DataTypeEnum type)
+      : kind_(kind), encoding_(EncodingOf(type)), width_(static_cast<uint8_t>(WidthOf(encoding_))) {}
+  Column(Column&& other) noexcept;
+  Column& operator=(Column&& other) noexcept;
+  Column(const Column&) = delete;
+  Column& operator=(const Column&) = delete;
+  ~Column();
 
   CellKind Kind() const { return kind_; }
+  size_t Width() const { return width_; }
+  size_t Size() const { return size_; }
+  size_t Capacity() const { return capacity_; }
   bool IsNull(uint32_t row) const {
     return kind_ == CellKind::Value ? values_[row].IsNull() : (nulls_[row >> 6] >> (row & 63)) & 1;
   }
-  const Slot& SlotAt(uint32_t row) const { return slots_[row]; }
+  Slot SlotAt(uint32_t row) const {
+    const unsigned char* p = bytes_.get() + static_cast<size_t>(row) * width_;
+    switch (encoding_) {
+      case Encoding::I8: return Slot{.i = Read<int8_t>(p)};
+      case Encoding::U8: return Slot{.i = Read<uint8_t>(p)};
+      case Encoding::I16: return Slot{.i = Read<int16_t>(p)};
+      case Encoding::U16: return Slot{.i = Read<uint16_t>(p)};
+      case Encoding::I32: return Slot{.i = Read<int32_t>(p)};
+      case Encoding::U32: return Slot{.i = Read<uint32_t>(p)};
+      case Encoding::F32: return Slot{.d = Read<float>(p)};
+      case Encoding::B64: break;
+    }
+    return Read<Slot>(p);
+  }
   const Variant& ValueAt(uint32_t row) const { return values_[row]; }
 
-  void Reserve(size_t rows);
+  void Reserve(size_t capacity);
   void PushNull();
   void PushSlot(Slot slot) {
-    const size_t row = slots_.size();
-    if ((row & 63) == 0) nulls_.push_back(0);
-    slots_.push_back(slot);
+    if (size_ == capacity_) Grow(size_ + 1);
+    Write(size_++, slot);
   }
-  void PushValue(Variant&& value) { values_.push_back(std::move(value)); }
+  void PushValue(Variant&& value) {
+    if (size_ == capacity_) Grow(size_ + 1);
+    ::new (static_cast<void*>(values_ + size_)) Variant(std::move(value));
+    ++size_;
+  }
   void PopBack();
   void SetNull(uint32_t row);
   void SetSlot(uint32_t row, Slot slot) {
-    slots_[row] = slot;
+    Write(row, slot);
     nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63));
   }
   void SetValue(uint32_t row, Variant value) { values_[row] = std::move(value); }
-  size_t Size() const { return kind_ == CellKind::Value ? values_.size() : slots_.size(); }
+
+  // For the loader, which writes past Size() into the capacity and then declares the new size.
+  // A slot cell is the low Width() bytes of the int64 (or the double's 8 bytes).
+  unsigned char* SlotData() { return bytes_.get(); }
+  Variant* ValueData() { return values_; }
+  void SetSizeAfterDirectWrites(size_t size) { size_ = size; }
 
  private:
+  template <class T>
+  static T Read(const unsigned char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  void Write(size_t row, Slot slot) {
+    unsigned char* p = bytes_.get() + row * width_;
+    if (encoding_ == Encoding::F32) {
+      const auto f = static_cast<float>(slot.d);
+      std::memcpy(p, &f, sizeof f);
+    } else {
+      std::memcpy(p, &slot, width_);  // the low bytes of the integer (little-endian)
+    }
+  }
+  void Grow(size_t minimum);
+  void ReleaseValues() noexcept;
+
   CellKind kind_;
-  std::vector<Slot> slots_;
-  std::vector<uint64_t> nulls_;
-  std::vector<Variant> values_;
+  Encoding encoding_;
+  uint8_t width_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  std::unique_ptr<unsigned char[]> bytes_;  // slot kinds: capacity_ * width_ bytes
+  std::unique_ptr<uint64_t[]> nulls_;       // slot kinds: one bit per cell, capacity_ / 64 words
+  Variant* values_ = nullptr;               // Value kind: capacity_ cells, constructed below size_
 };
+
+// The slot of a value already converted to a field of this kind (not Null).
+Slot SlotOf(CellKind kind, const Variant& converted);
 
 enum RowState : uint8_t {
   kRowNew = 1,        // added and not yet written to the source

@@ -194,43 +194,50 @@ void AppendCurrency(std::string& out, int64_t scaled) {
   out += digits;
 }
 
-// The value of one cell as attribute text; false for Null (no attribute).
-bool CellText(const Table& table, uint32_t row, int32_t field, std::string& out) {
-  const Column& c = table.columns[static_cast<size_t>(field)];
-  const FieldInfo& f = table.fields[static_cast<size_t>(field)];
-  if (c.IsNull(row)) return false;
-  if (c.Kind() != CellKind::Value) {
-    const Slot s = c.SlotAt(row);
-    switch (c.Kind()) {
-      case CellKind::Int: AppendNumber(out, s.i); break;
-      case CellKind::Bool: out += s.i ? "True" : "False"; break;
-      case CellKind::Real:
-        if (f.type == adSingle) {
-          AppendNumber(out, static_cast<float>(s.d));
-        } else {
-          AppendNumber(out, s.d);
-        }
-        break;
-      case CellKind::Currency: AppendCurrency(out, s.i); break;
-      case CellKind::Date: AppendDate(out, f.type, s.d); break;
-      case CellKind::Value: break;
-    }
-    return true;
+// The attribute text of a value of a slot field.
+void AppendSlot(std::string& out, const FieldInfo& f, Slot s) {
+  switch (f.kind) {
+    case CellKind::Int: AppendNumber(out, s.i); break;
+    case CellKind::Bool: out += s.i ? "True" : "False"; break;
+    case CellKind::Real:
+      if (f.type == adSingle) {
+        AppendNumber(out, static_cast<float>(s.d));
+      } else {
+        AppendNumber(out, s.d);
+      }
+      break;
+    case CellKind::Currency: AppendCurrency(out, s.i); break;
+    case CellKind::Date: AppendDate(out, f.type, s.d); break;
+    case CellKind::Value: break;
   }
-  const Variant& v = c.ValueAt(row);
-  if (v.IsEmpty()) return true;  // an adVariant Empty: present and blank
+}
+
+// The attribute text of a value of a text, binary, GUID or variant field.
+void AppendValue(std::string& out, const Variant& v) {
+  if (v.IsEmpty()) return;  // an adVariant Empty: present and blank
   if (v.IsByteArray()) {
     static const char hex[] = "0123456789abcdef";
     for (uint8_t b : v.ByteArray()) {
       out += hex[b >> 4];
       out += hex[b & 15];
     }
-    return true;
-  }
-  if (v.IsString()) {
+  } else if (v.IsString()) {
     AppendEscaped(out, v.StringView());
   } else {
     AppendEscaped(out, CStr(v));
+  }
+}
+
+// The text of one field's value; false for Null (no attribute). `original` is a value held apart
+// from the columns (the original of a changed row); without it the cell itself is written.
+bool FieldText(const Table& table, uint32_t row, int32_t field, const Variant* original, std::string& out) {
+  const Column& c = table.columns[static_cast<size_t>(field)];
+  const FieldInfo& f = table.fields[static_cast<size_t>(field)];
+  if (original ? original->IsNull() : c.IsNull(row)) return false;
+  if (c.Kind() != CellKind::Value) {
+    AppendSlot(out, f, original ? SlotOf(f.kind, *original) : c.SlotAt(row));
+  } else {
+    AppendValue(out, original ? *original : c.ValueAt(row));
   }
   return true;
 }
@@ -241,20 +248,7 @@ void AppendRow(std::string& out, const Table& table, uint32_t row, const std::ve
   std::string text;
   for (int32_t f = 0; f < table.FieldCount(); ++f) {
     text.clear();
-    bool present = false;
-    if (values) {
-      const Variant& v = (*values)[static_cast<size_t>(f)];
-      if (!v.IsNull()) {
-        // Originals are written through a one-row scratch table so they format like cells.
-        Table scratch;
-        scratch.AddField(table.fields[static_cast<size_t>(f)]);
-        scratch.AppendRow(0);
-        scratch.Put(0, 0, v);
-        present = CellText(scratch, 0, 0, text);
-      }
-    } else {
-      present = CellText(table, row, f, text);
-    }
+    const bool present = FieldText(table, row, f, values ? &(*values)[static_cast<size_t>(f)] : nullptr, text);
     if (!present) continue;
     out += ' ';
     out += names[static_cast<size_t>(f)];
@@ -930,7 +924,23 @@ void WriteRecordsetXml(std::ostream& out, const Table& table, std::span<const ui
     const auto it = table.originals.find(row);
     return it == table.originals.end() || it->second.values.empty() ? nullptr : &it->second.values;
   };
+  // Pending deletions go where they stood in the table, so that CancelBatch after reading the file
+  // brings them back in their place.
+  std::vector<uint32_t> deleted;
+  for (uint32_t row = 0; row < table.RowCount(); ++row) {
+    if ((table.states[row] & kRowDeleted) && !(table.states[row] & kRowGone)) deleted.push_back(row);
+  }
+  size_t nextDeleted = 0;
+  auto writeDeletedBefore = [&](uint32_t limit) {
+    for (; nextDeleted < deleted.size() && deleted[nextDeleted] < limit; ++nextDeleted) {
+      s = "<rs:delete>\n";
+      AppendRow(s, table, deleted[nextDeleted], names, originalsOf(deleted[nextDeleted]));
+      s += "</rs:delete>\n";
+      out << s;
+    }
+  };
   for (uint32_t row : rows) {
+    writeDeletedBefore(row);
     s.clear();
     const uint8_t state = table.states[row];
     if (state & kRowNew) {
@@ -948,13 +958,7 @@ void WriteRecordsetXml(std::ostream& out, const Table& table, std::span<const ui
     }
     out << s;
   }
-  for (uint32_t row = 0; row < table.RowCount(); ++row) {
-    if (!(table.states[row] & kRowDeleted) || (table.states[row] & kRowGone)) continue;
-    s = "<rs:delete>\n";
-    AppendRow(s, table, row, names, originalsOf(row));
-    s += "</rs:delete>\n";
-    out << s;
-  }
+  writeDeletedBefore(UINT32_MAX);
   out << "</rs:data>\n</xml>\n";
 }
 
