@@ -1,12 +1,13 @@
 // Recordset: the table-shaped data every data-bound part of the library shares, held in memory.
 //
 // Storage. The rows live in a table of typed columns shared by a recordset and its clones: numbers,
-// dates, Booleans and currency in one 8-byte slot per cell with a Null bit, text, binary and
-// variant columns as Variants (text up to 22 bytes inline, so no heap object per short text). A
-// Variant is made only when a caller reads Field.Value. Rows never move: a row's number is its
-// identity (the bookmark is that number + 1, as a Double), and each recordset sees the rows
-// through its own view, a vector of row numbers built by Filter and Sort. Deleted rows stay in the
-// table, invisible, until the recordset is requeried or closed.
+// dates, Booleans and currency in slots as narrow as their type (a flag takes a byte, a Long four)
+// with a Null bit; text in an arena of large blocks with a pointer and length per cell, so no cell
+// owns a heap object; binary and variant columns as Variants. A Variant is made only when a
+// caller reads Field.Value. Rows never move: a row's number is its identity (the bookmark is that
+// number + 1, as a Double), and each recordset sees the rows through its own view, a vector of row
+// numbers built by Filter and Sort. Deleted rows stay in the table, invisible, until the recordset
+// is requeried or closed.
 //
 // Position. The current record is an index into the view; BOF is "before the first", EOF "after
 // the last"; an empty view is both. AbsolutePosition is 1-based, adPosBOF/adPosEOF outside.
@@ -83,12 +84,12 @@ struct EditBuffer;
 // Where a loader stores one field's cells: the free capacity of its column, and what the inline
 // paths of RecordsetLoader may store there without the field's general conversion.
 struct LoaderLane {
-  unsigned char* next = nullptr;  // the column's free capacity: slot cells, or Variants for text
+  unsigned char* next = nullptr;  // the slot column's free capacity
   unsigned char* end = nullptr;
   int64_t minInt = 0;  // kInt: the type's range
   int64_t maxInt = 0;
   size_t textBytes = 0;  // kText: values up to this many bytes fit the field's size unchecked
-  uint32_t width = 8;    // bytes per cell: the low bytes of the int64, a double's 8, a Variant
+  uint32_t width = 8;    // bytes per cell: the low bytes of the int64, or a double's 8
   enum Kind : uint8_t { kOther, kInt, kBool, kReal, kDate, kText } kind = kOther;
 };
 }  // namespace recordset_detail
@@ -158,18 +159,7 @@ class RecordsetLoader {
     }
     return SlowDate(value);
   }
-  RecordsetLoader& Text(std::string_view value) {
-    if (column_ < laneCount_) [[likely]] {
-      Lane& lane = lanes_[static_cast<size_t>(column_)];
-      if (lane.kind == Lane::kText && value.size() <= lane.textBytes && lane.next != lane.end) [[likely]] {
-        ::new (static_cast<void*>(lane.next)) Variant(value);
-        lane.next += sizeof(Variant);
-        ++column_;
-        return *this;
-      }
-    }
-    return SlowText(value);
-  }
+  RecordsetLoader& Text(std::string_view value);
   RecordsetLoader& Bytes(std::span<const uint8_t> value);
   RecordsetLoader& Value(const Variant& value);
   // Ends the row; cells not given are Null.
@@ -211,7 +201,6 @@ class RecordsetLoader {
   RecordsetLoader& SlowReal(double value);
   RecordsetLoader& SlowBool(bool value);
   RecordsetLoader& SlowDate(corvana::Date value);
-  RecordsetLoader& SlowText(std::string_view value);
   // The column behind the current lane, its size brought up to date (before storing out of line).
   recordset_detail::Column& SyncLane(int32_t field);
   // Points the lane at its column's free capacity again (after storing out of line).

@@ -208,6 +208,7 @@ void AppendSlot(std::string& out, const FieldInfo& f, Slot s) {
       break;
     case CellKind::Currency: AppendCurrency(out, s.i); break;
     case CellKind::Date: AppendDate(out, f.type, s.d); break;
+    case CellKind::Text:
     case CellKind::Value: break;
   }
 }
@@ -234,8 +235,10 @@ bool FieldText(const Table& table, uint32_t row, int32_t field, const Variant* o
   const Column& c = table.columns[static_cast<size_t>(field)];
   const FieldInfo& f = table.fields[static_cast<size_t>(field)];
   if (original ? original->IsNull() : c.IsNull(row)) return false;
-  if (c.Kind() != CellKind::Value) {
+  if (IsSlotKind(c.Kind())) {
     AppendSlot(out, f, original ? SlotOf(f.kind, *original) : c.SlotAt(row));
+  } else if (c.Kind() == CellKind::Text) {
+    AppendEscaped(out, original ? original->StringView() : c.TextAt(row));
   } else {
     AppendValue(out, original ? *original : c.ValueAt(row));
   }
@@ -625,6 +628,7 @@ Variant ParseCell(XmlParser& parser, const FieldInfo& f, const std::string& text
       if (!d) return bad();
       return Variant(*d);
     }
+    case CellKind::Text:
     case CellKind::Value: break;
   }
   if (f.IsBinary()) {
