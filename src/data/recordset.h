@@ -6,8 +6,8 @@
 // owns a heap object; binary and variant columns as Variants. A Variant is made only when a
 // caller reads Field.Value. Rows never move: a row's number is its identity (the bookmark is that
 // number + 1, as a Double), and each recordset sees the rows through its own view, a vector of row
-// numbers built by Filter and Sort. Deleted rows stay in the table, invisible, until the recordset
-// is requeried or closed.
+// numbers built by Filter and Sort. Deleted rows stay in the table, invisible, until the table is
+// replaced (Close, a Requery whose source reloads, LoadMode::Replace).
 //
 // Position. The current record is an index into the view; BOF is "before the first", EOF "after
 // the last"; an empty view is both. AbsolutePosition is 1-based, adPosBOF/adPosEOF outside.
@@ -33,7 +33,8 @@
 //
 // Clones share the table: a change made through one is seen by all; rows added through any of
 // them appear at the end of every view; each clone has its own position, filter and sort.
-// Requery on one recordset gives it a fresh table and leaves its clones with the old one.
+// A Requery whose source reloads gives that recordset a fresh table and leaves its clones with the
+// old one.
 //
 // Filter and Find take criteria in the usual syntax: comparisons (=, <>, <, >, <=, >=, LIKE) of a
 // field (plain name or [bracketed]) with a literal ('text' with '' for a quote, #date#, numbers,
@@ -49,7 +50,8 @@
 // stays current. "" returns to the table's order.
 //
 // Events: on.MoveComplete(reason) after every change of the current record (moves, Find, Filter,
-// Sort, AddNew, Requery, Open) and after Delete. A handler may destroy the recordset.
+// Sort, AddNew, CancelUpdate of an AddNew, Requery, opening a saved recordset, the first rows a
+// loader brings) and after Delete. A handler may destroy the recordset.
 #pragma once
 
 #include <bit>
