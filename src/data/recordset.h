@@ -333,23 +333,27 @@ class Recordset {
   friend class RecordsetLoader;
   friend class DataConnection;
 
+  // Private helpers are hidden from the library's exports: they are called on every move and
+  // field read, and hidden functions are called directly (and inlined) instead of through the
+  // dynamic linker's tables.
+#define CORVANA_INTERNAL [[gnu::visibility("hidden")]]
   // Field access (Field forwards here).
   recordset_detail::Table& TableRef() const { return *table_; }
-  Variant FieldValue(int32_t field) const;
+  CORVANA_INTERNAL Variant FieldValue(int32_t field) const;
   void SetFieldValue(int32_t field, const Variant& value);
   Variant FieldOriginalValue(int32_t field) const;
   Variant FieldUnderlyingValue(int32_t field) const;
   Variant FieldChunk(int32_t field, int32_t length);
   void FieldAppendChunk(int32_t field, const Variant& data);
-  Field& FieldObject(int32_t index) const;
+  CORVANA_INTERNAL Field& FieldObject(int32_t index) const;
 
-  void RequireOpen(std::string_view operation) const;
+  CORVANA_INTERNAL void RequireOpen(std::string_view operation) const;
   void RequireUpdatable(std::string_view operation) const;
-  uint32_t CurrentRow(std::string_view operation) const;  // 3021 without a current record
-  bool HasCurrent() const;
-  bool CurrentGone() const;
+  CORVANA_INTERNAL uint32_t CurrentRow(std::string_view operation) const;  // 3021 without a current record
+  CORVANA_INTERNAL bool HasCurrent() const;
+  CORVANA_INTERNAL bool CurrentGone() const;
   recordset_detail::EditBuffer& BeginEdit(std::string_view operation);
-  void CommitEdit();
+  CORVANA_INTERNAL void CommitEdit();
   void AssignFields(const Variant& fieldList, const Variant& values, std::string_view operation);
   void DeleteRow(uint32_t row);
   RowChange MakeChange(uint32_t row) const;
@@ -357,14 +361,15 @@ class Recordset {
   std::vector<uint32_t> PendingRows(AffectEnum affectRecords, std::string_view operation) const;
 
   // View maintenance.
-  void Sync() const;
+  CORVANA_INTERNAL void Sync() const;
+  void SyncChanges() const;  // Sync's work when the table changed
   void RebuildView(bool keepCurrent) const;
   bool PassesFilter(uint32_t row) const;
   std::vector<uint32_t> FilteredRows() const;
-  bool DropCurrentIfGone();
-  void ResetChunks();
-  bool RaiseMoveComplete(EventReasonEnum reason);
-  void MoveTo(int64_t index, EventReasonEnum reason);
+  CORVANA_INTERNAL bool DropCurrentIfGone();
+  CORVANA_INTERNAL void ResetChunks();
+  CORVANA_INTERNAL bool RaiseMoveComplete(EventReasonEnum reason);
+  CORVANA_INTERNAL void MoveTo(int64_t index, EventReasonEnum reason);
   int64_t IndexOfRow(uint32_t row) const;
   uint32_t RowOfBookmark(const Variant& bookmark, std::string_view operation) const;
   int64_t StartIndex(const Variant& start, std::string_view operation) const;
@@ -408,6 +413,7 @@ class Recordset {
   corvana::Fields fields_;
   mutable std::vector<std::unique_ptr<Field>> fieldObjects_;
   Liveness liveness_;
+#undef CORVANA_INTERNAL
 };
 
 }  // namespace corvana

@@ -522,10 +522,6 @@ uint32_t Table::AppendRow(uint8_t state) {
   return RowCount() - 1;
 }
 
-void Table::PopRow() {
-  for (Column& c : columns) c.PopBack();
-  states.pop_back();
-}
 
 // ---- Text -------------------------------------------------------------------------------------------
 

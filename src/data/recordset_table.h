@@ -260,8 +260,6 @@ class Table {
   void Put(uint32_t row, int32_t field, const Variant& converted);
   // Appends a row of Nulls and returns its number.
   uint32_t AppendRow(uint8_t state);
-  // Removes the last row (an unfinished load).
-  void PopRow();
 };
 
 // Comparison of text without regard to case, consistent with StrComp(..., vbTextCompare): ASCII
