@@ -251,7 +251,7 @@ class Table {
   // A table with the same fields and no rows.
   std::shared_ptr<Table> EmptyCopy() const;
 
-  Variant Get(uint32_t row, int32_t field) const;
+  [[gnu::visibility("hidden")]] Variant Get(uint32_t row, int32_t field) const;
   std::vector<Variant> GetRow(uint32_t row) const;
   // Converts a value to what the field stores (3421 when impossible; -2147217887 for a value too
   // long for the field or Null where Null is refused).
@@ -264,7 +264,8 @@ class Table {
 
 // Comparison of text without regard to case, consistent with StrComp(..., vbTextCompare): ASCII
 // is folded inline, anything else goes through the framework's Unicode case mapping.
-int CompareTextNoCase(std::string_view a, std::string_view b);
+// Hidden from the library's exports, so the sort and filter loops call it directly.
+[[gnu::visibility("hidden")]] int CompareTextNoCase(std::string_view a, std::string_view b);
 // Number of UTF-8 code points (an invalid byte counts as one).
 size_t CodePointCount(std::string_view text);
 // Byte offset after `count` code points from `offset` (clamped to the end).
