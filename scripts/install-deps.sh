@@ -6,12 +6,14 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config ccache git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev xvfb xauth openbox
+  libsdl2-dev libxtst6 xvfb xauth openbox
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libpng-dev libjpeg-dev
   libssl-dev
   nlohmann-json3-dev
   libsqlcipher-dev sqlcipher liblua5.4-dev
+  libmariadb-dev mariadb-server mariadb-client
+  python3-aiosmtpd python3-pyftpdlib openssl iproute2
 )
 
 missing=()

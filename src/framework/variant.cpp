@@ -802,6 +802,16 @@ std::optional<std::partial_ordering> FastCompare(const Variant& a, const Variant
   const Kind kb = VariantAccess::KindOf(b);
   if (IsIntegerKind(ka) && IsIntegerKind(kb)) return IntegerOf(a, ka) <=> IntegerOf(b, kb);
   if (ka == Kind::Double && kb == Kind::Double) return VariantAccess::Get<double>(a) <=> VariantAccess::Get<double>(b);
+  // An integer against a Double: exact in double arithmetic while the integer fits 53 bits.
+  constexpr int64_t kExact = int64_t{1} << 53;
+  if (IsIntegerKind(ka) && kb == Kind::Double) {
+    const int64_t i = IntegerOf(a, ka);
+    if (i > -kExact && i < kExact) return static_cast<double>(i) <=> VariantAccess::Get<double>(b);
+  }
+  if (ka == Kind::Double && IsIntegerKind(kb)) {
+    const int64_t i = IntegerOf(b, kb);
+    if (i > -kExact && i < kExact) return VariantAccess::Get<double>(a) <=> static_cast<double>(i);
+  }
   if (ka == Kind::ShortString && kb == Kind::ShortString) return FromSign(a.StringView().compare(b.StringView()));
   return std::nullopt;
 }

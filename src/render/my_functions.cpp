@@ -1,8 +1,16 @@
 #include "render/my_functions.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "platform/application.h"
+#include "platform/error.h"
+#include "platform/window.h"
 #include "render/desktop_settings.h"
+#include "render/message_hook_object.h"
+#include "render/picture.h"
+#include "render/surface.h"
 #include "render/primitives.h"
 #include "render/trans_blt.h"
 
@@ -19,9 +27,14 @@ struct ThreadComponent {
 };
 thread_local ThreadComponent tComponent;
 
+std::function<std::shared_ptr<MyFunctions>()>& Factory() {
+  static std::function<std::shared_ptr<MyFunctions>()> factory;
+  return factory;
+}
+
 ThreadComponent& Slot() {
   if (!tComponent.initialised) {
-    tComponent.component = std::make_shared<LibraryFunctions>();
+    tComponent.component = Factory() ? Factory()() : std::make_shared<LibraryFunctions>();
     tComponent.initialised = true;
   }
   return tComponent;
@@ -69,6 +82,10 @@ std::shared_ptr<MyFunctions> InstallMyFunctions(std::shared_ptr<MyFunctions> com
 
 void UninstallMyFunctions() { InstallMyFunctions(nullptr); }
 
+void SetLibraryFunctionsFactory(std::function<std::shared_ptr<MyFunctions>()> factory) {
+  Factory() = std::move(factory);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 OLE_COLOR LibraryFunctions::TranslateColor(OLE_COLOR color) { return TranslateColorDirect(color); }
@@ -109,6 +126,46 @@ void LibraryFunctions::PaintPictureX(Surface& surface, const Picture& picture, i
                                      int height, int xSrc, int ySrc, OLE_COLOR clrMask) {
   DrawMaskedPicture(surface, picture, xDest, yDest, width, height, xSrc, ySrc, clrMask, MaskedCopy::Alpha);
 }
+
+bool LibraryFunctions::SaveJpeg(const Picture& picture, const std::string& path, OLE_COLOR maskColor,
+                                int transparency) {
+  JpegOptions options;
+  if (transparency != 0) options.mask_color = TranslateColor(maskColor);
+  try {
+    corvana::SaveJpeg(picture, path, options);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+namespace {
+class LibraryPngImage : public PngImage {
+ public:
+  bool Load(std::span<const uint8_t> pngBytes) override {
+    try {
+      picture_ = Picture::FromBytes(pngBytes.data(), pngBytes.size());
+      return true;
+    } catch (const Error&) {
+      picture_ = Picture();
+      return false;
+    }
+  }
+  int Width() const override { return picture_.Width(); }
+  int Height() const override { return picture_.Height(); }
+  void Draw(Surface& surface, int x, int y) const override {
+    if (picture_.IsEmpty()) return;
+    surface.AlphaBlit(x, y, picture_.Pixels(), Rect{0, 0, picture_.Width(), picture_.Height()});
+  }
+
+ private:
+  Picture picture_;
+};
+}  // namespace
+
+std::unique_ptr<PngImage> LibraryFunctions::NewPngImage() { return std::make_unique<LibraryPngImage>(); }
+
+std::unique_ptr<WindowMessageHook> LibraryFunctions::NewMessageHook() { return std::make_unique<PlatformMessageHook>(); }
 
 std::string LibraryFunctions::BytesToText(std::span<const uint8_t> bytes) {
   // Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are malformed. Each maximal
@@ -190,6 +247,59 @@ std::string LibraryFunctions::BytesFromHex(std::string_view hex) {
     }
   }
   return high < 0 ? out : std::string{};
+}
+
+}  // namespace corvana
+
+namespace corvana {
+
+bool LibraryFunctions::CursorOver(const Window& window) { return window.IsAlive() && window.IsCursorOver(); }
+
+void LibraryFunctions::MakeLayered(Window& /*window*/) {}
+
+void LibraryFunctions::SetLayeredAlpha(Window& window, int alpha) {
+  window.Opacity(static_cast<uint8_t>(std::clamp(alpha, 0, 255)));
+}
+
+void LibraryFunctions::MakeTransparent(Window& window, int percentage) {
+  const int shown = 100 - std::clamp(percentage, 0, 100);
+  window.Opacity(static_cast<uint8_t>((shown * 255 + 50) / 100));
+}
+
+void LibraryFunctions::Fade(Window& window, FadeDirection direction, int interval) {
+  // A step of 0 or less would never arrive; such a fade jumps to its end.
+  const int step = interval > 0 ? interval : 255;
+  MakeLayered(window);
+  WindowRef ref(&window);
+  if (direction == FadeDirection::In) {
+    for (int alpha = 0; alpha < 255 && ref; alpha += step) {
+      SetLayeredAlpha(window, alpha);
+      Pause(5);
+    }
+    if (ref) SetLayeredAlpha(window, 255);
+  } else {
+    for (int alpha = 255; alpha > 0 && ref; alpha -= step) {
+      SetLayeredAlpha(window, alpha);
+      Pause(5);
+    }
+    if (ref) SetLayeredAlpha(window, 0);
+  }
+}
+
+void LibraryFunctions::Pause(int units) {
+  Application* app = Application::Current();
+  if (!app || units <= 0) return;
+  if (app->Clock() == ClockKind::Virtual) {
+    app->AdvanceClock(units);
+    app->DoEvents();
+    return;
+  }
+  const int64_t until = app->Now() + units;
+  while (app->Now() < until) {
+    app->DoEvents();
+    const int64_t left = until - app->Now();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(left, 1)));
+  }
 }
 
 }  // namespace corvana

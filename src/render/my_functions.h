@@ -217,6 +217,25 @@ class LibraryFunctions : public MyFunctions {
   void PaintPictureX(Surface& surface, const Picture& picture, int xDest, int yDest, int width, int height, int xSrc,
                      int ySrc, OLE_COLOR clrMask) override;
 
+  // JPEG through the picture codec; with `transparency` non-zero the mask colour's pixels become
+  // white. False when the picture is empty or the file cannot be written.
+  bool SaveJpeg(const Picture& picture, const std::string& path, OLE_COLOR maskColor, int transparency) override;
+  // PNG (or any picture format) bytes drawn by their own alpha.
+  std::unique_ptr<PngImage> NewPngImage() override;
+  // A hook on the platform window's message chain (render/message_hook_object.h).
+  std::unique_ptr<WindowMessageHook> NewMessageHook() override;
+
+  // Window operations on the platform's window tree. Every window can carry an opacity, so making one
+  // layered needs nothing; the transparency percentage is the share that shows through (0 opaque,
+  // 100 invisible). Pause waits `units` milliseconds while the loop keeps running; on a virtual
+  // clock it advances the clock instead.
+  bool CursorOver(const Window& window) override;
+  void MakeLayered(Window& window) override;
+  void SetLayeredAlpha(Window& window, int alpha) override;
+  void MakeTransparent(Window& window, int percentage) override;
+  void Fade(Window& window, FadeDirection direction, int interval) override;
+  void Pause(int units) override;
+
   bool HasWideTextOutput() override { return true; }
   // Decodes UTF-8; each malformed sequence becomes U+FFFD.
   std::string BytesToText(std::span<const uint8_t> bytes) override;
@@ -228,6 +247,10 @@ class LibraryFunctions : public MyFunctions {
 
 // This thread's component (the library's on first use).
 MyFunctions& CurrentMyFunctions();
+// Makes the library's component of each thread that has not made one yet. The layers above the
+// rendering core register a factory for their fuller component (one that adds text, number and
+// network operations); without one, threads get a LibraryFunctions.
+void SetLibraryFunctionsFactory(std::function<std::shared_ptr<MyFunctions>()> factory);
 // Installs a component for this thread and returns the previous one; nullptr means "missing".
 std::shared_ptr<MyFunctions> InstallMyFunctions(std::shared_ptr<MyFunctions> component);
 // From now on this thread has no component: every delegated operation does nothing.

@@ -5,7 +5,9 @@
 
 #include "platform/error.h"
 #include "render/color.h"
+#include "render/font.h"
 #include "render/surface.h"
+#include "render/text.h"
 
 namespace corvana {
 
@@ -92,11 +94,34 @@ Barcode39Layout LayoutBarcode39(std::string_view StrCaption, int16_t X, int16_t 
   return layout;
 }
 
+namespace {
+
+// The label in the surface's font (the default font when it has none) and text colour, anchored as
+// the layout says: x is the left edge, centre or right edge; y is the text's bottom edge above the
+// bars and its top edge below them.
+void DrawBarcodeLabel(Surface& surface, const BarcodeLabel& label) {
+  std::shared_ptr<const Font> font = surface.CurrentFont() ? surface.CurrentFont() : Font::Default();
+  const int width = font->TextWidth(label.text);
+  const int height = font->Height();
+  int left = label.anchor.x;
+  if (label.align == LabelAlign::Center) left -= width / 2;
+  if (label.align == LabelAlign::Right) left -= width;
+  const int top = label.side == LabelSide::Above ? label.anchor.y - height : label.anchor.y;
+  std::shared_ptr<const Font> previous = surface.CurrentFont();
+  surface.SetFont(font);
+  Rect rect{left, top, left + width, top + height};
+  DrawText(surface, label.text, rect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  surface.SetFont(previous);
+}
+
+}  // namespace
+
 Barcode39Layout GenerateBarcode39(Surface& DestPic, std::string_view StrCaption, int16_t X, int16_t Y, int16_t EndX,
                                   int16_t BarHeight, LabelBarcodePosition LabelPosition) {
   Barcode39Layout layout = LayoutBarcode39(StrCaption, X, Y, EndX, BarHeight, LabelPosition);
   DestPic.SetTextColor(RGB(0, 0, 0));
   for (const Rect& bar : layout.bars) DestPic.FillRect(bar, DestPic.TextColor());
+  if (layout.has_label) DrawBarcodeLabel(DestPic, layout.label);
   return layout;
 }
 

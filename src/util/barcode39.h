@@ -68,7 +68,7 @@ Barcode39Layout LayoutBarcode39(std::string_view StrCaption, int16_t X, int16_t 
                                 LabelBarcodePosition LabelPosition);
 
 // Draws the bars and returns the layout; a LabelPosition outside 0..6 is taken as BottomCenter.
-// The label's text is left to the caller, drawn at layout.label (see above).
+// The label's text is drawn at layout.label in the surface's font and text colour (black).
 Barcode39Layout GenerateBarcode39(Surface& DestPic, std::string_view StrCaption, int16_t X, int16_t Y, int16_t EndX,
                                   int16_t BarHeight, LabelBarcodePosition LabelPosition = BottomCenter);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +153,28 @@ TEST(Barcode39, RejectsCharactersOutsideTheSetBeforeDrawing) {
       EXPECT_EQ(e.Number(), 5);
     }
     EXPECT_EQ(DecodeRow(buf, 10), "!no bars");
+  }
+}
+
+TEST(Barcode39, LabelTextIsDrawnOnItsSideOfTheBars) {
+  // Ink (non-white pixels) in the rows above the bars, below them, or nowhere outside them.
+  auto inkRows = [](const PixelBuffer& buf, int top, int bottom) {
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, buf.height); ++y)
+      for (int x = 0; x < buf.width; ++x)
+        if (buf.At(x, y) != PixelFromRgb(255, 255, 255)) ++count;
+    return count;
+  };
+  const struct {
+    LabelBarcodePosition position;
+    bool above, below;
+  } cases[] = {{TopCenter, true, false}, {BottomLeft, false, true}, {WithoutLabel, false, false}};
+  for (const auto& c : cases) {
+    PixelBuffer buf = WhitePicture(400, 100);
+    Surface surface(buf);
+    const auto layout = GenerateBarcode39(surface, "AB12", 20, 30, 380, 40, c.position);
+    EXPECT_EQ(inkRows(buf, 0, layout.bounds.top) > 0, c.above) << c.position;
+    EXPECT_EQ(inkRows(buf, layout.bounds.bottom, 100) > 0, c.below) << c.position;
   }
 }
 

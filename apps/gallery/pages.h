@@ -1,0 +1,40 @@
+// The gallery's pages: each paints one themed showcase into a form's persistent image.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "framework/form.h"
+#include "platform/application.h"
+#include "render/picture.h"
+
+#include "render/color.h"
+#include "render/surface.h"
+
+namespace corvana::gallery {
+
+inline constexpr int kPageWidth = 640;
+inline constexpr int kPageHeight = 440;
+
+// The rendering core in one colour scheme: scheme gradient, button palette, edge styles, gradients,
+// picture effects, captions and a barcode.
+void PaintRenderingPage(Surface& surface, XPTheme scheme);
+
+std::string SchemeName(XPTheme scheme);
+
+// A size x size picture: a dark disc with a light ring on the magenta mask colour, so every effect
+// of the picture drawing shows (mask, blend, grey, silhouette).
+Picture SampleIcon(int size);
+
+inline constexpr int kControlsPageWidth = 470;
+inline constexpr int kControlsPageHeight = 180;
+
+// A form of buttons in their looks (plain, gradient, default, toggled, with a picture, drop-down,
+// Office2007, embossed caption, disabled), all in one colour scheme.
+std::unique_ptr<Form> MakeControlsForm(Application& app, XPTheme scheme, bool userMode = true);
+
+// On a real display (display.cpp): the pages and controls forms of every scheme; one form file.
+int RunOnDisplay();
+int RunFormOnDisplay(const std::string& path);
+
+}  // namespace corvana::gallery

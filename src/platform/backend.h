@@ -1,0 +1,158 @@
+// Backend: everything the window system needs from outside the process's memory.
+//
+// The Application keeps the whole window tree, focus, capture, timers and message queues in memory
+// and asks its Backend only for what a desktop (or a test double of one) must provide: native
+// windows for top-level and pop-up windows, a place to show their composed pixels, native input,
+// the cursor, the clipboard, sound and the clock. A backend never sees child windows, hooks or
+// controls; it knows native windows by the ids it handed out.
+//
+// Contract every implementation keeps:
+//  - One Application drives one Backend on one thread; no call is made concurrently.
+//  - Coordinates are pixels. Native window bounds are in screen coordinates and describe the
+//    client area (whatever frame the desktop draws lies outside them).
+//  - Wait() is the only call that may block. It returns as soon as a native event is available,
+//    one of the given descriptors is ready, or the timeout passes; it never dispatches anything
+//    itself, it appends translated events to `events` for the Application to route.
+//  - Native events carry virtual-key codes (platform/keys.h), the modifier mask below and mouse
+//    positions either in a native window's client coordinates or in screen coordinates.
+//    Modifier keys arrive as KeyDown/KeyUp of VK_SHIFT, VK_CONTROL and VK_MENU (not the left/right
+//    codes); `modifiers` on every input event is authoritative for what is held.
+//  - Char events carry typed text only. The Application itself adds the characters of Enter, Escape,
+//    Tab, Backspace and Ctrl+letter after their KeyDown, so a backend must not report those as Char.
+//  - Present() receives the complete composed image of a top-level window; pixels outside the
+//    window's region have alpha 0, everything else alpha 0xFF. A backend that cannot shape its
+//    windows may ignore alpha.
+//  - Sound playback never blocks and never fails loudly: a new sound cuts the one playing; a missing
+//    or unreadable file plays nothing.
+//  - The clock is monotonic milliseconds. A real clock follows the system; a virtual clock moves only
+//    when the Application calls SetVirtualNow() (tests advance it through Application::AdvanceClock).
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/pixel_buffer.h"
+
+namespace corvana {
+
+class Application;
+
+// Identifies a native window of one backend; 0 is never a valid id.
+using NativeWindowId = uint64_t;
+
+enum class WindowKind {
+  Child,     // lives inside a parent window; no native window of its own
+  TopLevel,  // a form: framed, titled, activatable
+  Popup,     // borderless (drop-down panels, menus, tool tips); may have an owner
+};
+
+// Modifier mask carried by native key and mouse events; the values are the host's Shift-argument
+// bits so they can be passed on to event handlers unchanged.
+enum ModifierMask : uint32_t {
+  kModShift = 1,
+  kModCtrl = 2,
+  kModAlt = 4,
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+struct NativeWindowSpec {
+  WindowKind kind = WindowKind::TopLevel;
+  std::string title;
+  Rect bounds;                       // client area in screen coordinates
+  bool visible = false;
+  uint8_t opacity = 255;             // 0 transparent .. 255 opaque
+  NativeWindowId owner = 0;          // stays above its owner; 0 for none
+  bool topmost = false;              // above every window that is not topmost
+  bool activatable = true;           // false: showing or clicking it never takes the focus
+};
+
+enum class NativeEventKind {
+  MouseMove,
+  MouseDown,
+  MouseUp,
+  MouseWheel,
+  KeyDown,
+  KeyUp,
+  Char,         // text input: one Unicode code point
+  Close,        // the user asked to close the window (title-bar button, window manager)
+  Moved,        // the desktop moved the window: bounds.left/top are the new position
+  Resized,      // the desktop resized the window: bounds width/height are the new size
+  Activated,    // the window received the desktop's input focus
+  Deactivated,  // the window lost it
+  Exposed,      // the desktop lost the window's pixels: present it again
+  Quit,         // the session asks the application to end
+};
+
+struct NativeEvent {
+  NativeEventKind kind = NativeEventKind::MouseMove;
+  NativeWindowId window = 0;      // 0: not tied to a window; mouse positions are then screen coordinates
+  Point position;                 // mouse events: client coordinates of `window` (screen when window == 0)
+  MouseButton button = MouseButton::Left;
+  int wheel_delta = 0;            // multiples of 120 per notch, positive away from the user
+  int key = 0;                    // virtual-key code for KeyDown/KeyUp
+  char32_t character = 0;         // Char
+  uint32_t modifiers = 0;         // ModifierMask bits held at the time of the event
+  Rect bounds;                    // Moved/Resized: new client area in screen coordinates
+};
+
+enum class ClockKind { Real, Virtual };
+
+struct LockKeyState {
+  bool caps = false;
+  bool num = false;
+  bool scroll = false;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Called once by the Application that takes this backend, before any other call.
+  virtual void Attach(Application& app) { (void)app; }
+
+  // --- native windows (top-level and pop-up windows only) ---
+  virtual NativeWindowId CreateNativeWindow(const NativeWindowSpec& spec) = 0;
+  virtual void DestroyNativeWindow(NativeWindowId id) = 0;
+  virtual void SetNativeTitle(NativeWindowId id, const std::string& title) = 0;
+  virtual void SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) = 0;
+  virtual void SetNativeVisible(NativeWindowId id, bool visible) = 0;
+  virtual void SetNativeOpacity(NativeWindowId id, uint8_t opacity) = 0;
+  // The full stacking order of the visible and hidden native windows, bottom first. A backend that
+  // can only raise windows raises them in this order.
+  virtual void RestackNativeWindows(std::span<const NativeWindowId> bottom_to_top) = 0;
+  // Gives the window the desktop's input focus (the Application has already made it active).
+  virtual void ActivateNativeWindow(NativeWindowId id) = 0;
+  // Shows the composed image of a window; the buffer is the window's client size.
+  virtual void Present(NativeWindowId id, const PixelBuffer& composed) = 0;
+
+  // --- input ---
+  // Waits up to timeout_ms (-1: no limit, 0: just look) for native events or descriptor readiness,
+  // fills each pollfd's revents like poll(2) and appends the translated native events.
+  virtual void Wait(std::span<pollfd> fds, int timeout_ms, std::vector<NativeEvent>& events) = 0;
+  virtual Point CursorPosition() = 0;  // screen coordinates
+  virtual void SetCursorPosition(Point screen) = 0;
+  // While captured, the backend keeps reporting mouse events that happen outside its windows.
+  virtual void CaptureMouse(bool captured) = 0;
+  virtual LockKeyState LockKeys() = 0;
+  virtual Rect ScreenBounds() = 0;
+
+  // --- services ---
+  virtual std::string ClipboardText() = 0;
+  virtual void SetClipboardText(const std::string& utf8) = 0;
+  virtual void PlaySound(const std::string& wav_path) = 0;
+  virtual void StopSound() = 0;
+
+  // --- clock ---
+  virtual ClockKind Clock() const = 0;
+  virtual int64_t Now() = 0;  // milliseconds, monotonic
+  // Moves a virtual clock forward to `ms`; real clocks reject it with an Error.
+  virtual void SetVirtualNow(int64_t ms) = 0;
+};
+
+}  // namespace corvana

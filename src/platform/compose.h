@@ -1,0 +1,26 @@
+// Composition: the picture of a window and its shown descendants, made from their backing stores.
+//
+// The window itself is the root of the picture whether shown or not (so a hidden form can still be
+// saved); below it only shown windows count. Each window is drawn where it lies, clipped to its own
+// shape (rectangle and region) and to the visible part of every ancestor, children over parents and
+// later siblings over earlier ones. Backing stores are opaque: their pixels are copied with alpha
+// 0xFF. Pixels outside the root's region are left transparent (0x00000000), which is what a backend
+// uses to shape the native window.
+#pragma once
+
+#include "platform/pixel_buffer.h"
+#include "platform/region.h"
+
+namespace corvana {
+
+class Window;
+
+// Resizes `out` to the window's client size and composes into it.
+void Compose(const Window& window, PixelBuffer& out);
+PixelBuffer Compose(const Window& window);
+
+// Blends `src` onto `dst` at (x, y) by each pixel's alpha scaled by `opacity` (0-255); the result
+// is opaque where `dst` was. Used to lay composed windows on a screen image.
+void BlendOnto(PixelBuffer& dst, int x, int y, const PixelBuffer& src, uint8_t opacity);
+
+}  // namespace corvana

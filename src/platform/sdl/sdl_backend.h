@@ -1,0 +1,132 @@
+// SdlBackend: the window system's backend on a real desktop, through SDL2.
+//
+// Top-level windows become framed, resizable desktop windows; pop-up windows become borderless
+// windows kept above their owner (on X11 non-activatable pop-ups are override-redirect windows, so
+// neither showing nor clicking them moves the keyboard focus away from the form that owns them).
+// Composed images are copied into each window's framebuffer surface and the last one is kept, so a
+// window the desktop asks to repaint (expose) is repainted here without waking the Application.
+//
+// Waiting. Wait() is single-threaded. On X11 it polls the display connection together with the
+// caller's descriptors, so input wakes it at once. Other SDL event sources (audio device hot-plug,
+// non-X11 video drivers, and X11 before the first window exists) are looked at every 100 ms on X11
+// and every 10 ms elsewhere: that is the latency bound for them.
+//
+// Echoes. Moving, sizing or activating a window programmatically makes the desktop report the
+// change back. Moved/Resized events equal to the bounds last set or reported are dropped, so the
+// Application only hears about changes the user made.
+//
+// Hit testing (borderless windows that still move and size). A window may carry a hit tester that
+// answers, for a point in its client area, which frame part lies there. On a button press in a
+// Caption or border area the desktop starts moving or sizing the window and no MouseDown is
+// reported. The tester is called from inside Wait() and must only answer; it must not create,
+// destroy or change windows.
+//
+// Sound. The audio device is opened on the first PlaySound. Wave files are converted to the
+// device's format and queued; a new sound clears the queue first. A missing or unreadable file, or
+// a machine without an audio device, plays nothing and raises nothing.
+//
+// SDL is process-wide: one SdlBackend may exist at a time, and it must be used on the thread that
+// created it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace corvana {
+
+// The frame part under a point of a window, numbered like the platform's non-client hit-test
+// codes so a form skin's WM_NCHITTEST answers map one to one.
+enum class HitArea : int {
+  Client = 1,
+  Caption = 2,
+  Left = 10,
+  Right = 11,
+  Top = 12,
+  TopLeft = 13,
+  TopRight = 14,
+  Bottom = 15,
+  BottomLeft = 16,
+  BottomRight = 17,
+};
+
+// Answers the hit area for a point in client coordinates.
+using HitTester = std::function<HitArea(Point client)>;
+
+// One area of a window's frame; HitTesterFromRegions turns a list of them into a tester.
+struct HitRegion {
+  Rect area;  // client coordinates
+  HitArea hit = HitArea::Caption;
+};
+
+// A tester that answers the first region containing the point, Client elsewhere.
+HitTester HitTesterFromRegions(std::vector<HitRegion> regions);
+
+enum class FrameStyle {
+  Framed,      // title bar and sizing border drawn by the desktop
+  Borderless,  // no desktop frame: the window paints its own (see SetNativeHitTester)
+};
+
+class SdlBackend final : public Backend {
+ public:
+  // Opens the display. Throws Error (with SDL's reason) when there is none.
+  SdlBackend();
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // --- beyond the Backend contract ---
+  // Removes or restores the desktop frame of a window (pop-ups are always borderless).
+  void SetNativeFrame(NativeWindowId id, FrameStyle style);
+  // Whether the user may resize a framed window (top-level windows start resizable).
+  void SetNativeResizable(NativeWindowId id, bool resizable);
+  // Declares where a window's own caption and sizing borders are; an empty tester removes it.
+  void SetNativeHitTester(NativeWindowId id, HitTester tester);
+  // The opacity last set, whether or not the desktop can show it.
+  uint8_t NativeOpacity(NativeWindowId id) const;
+  // The client area as the desktop reports it now, in screen coordinates.
+  Rect NativeBounds(NativeWindowId id) const;
+  // The desktop's handle of the window (the X11 window id), 0 when the video driver is not X11.
+  uint64_t NativeHandle(NativeWindowId id) const;
+  // The name of SDL's video driver ("x11", "wayland", ...).
+  std::string VideoDriver() const;
+  // Milliseconds of sound still queued for playing; 0 when silent or without an audio device.
+  int SoundRemainingMs() const;
+
+  // --- Backend ---
+  NativeWindowId CreateNativeWindow(const NativeWindowSpec& spec) override;
+  void DestroyNativeWindow(NativeWindowId id) override;
+  void SetNativeTitle(NativeWindowId id, const std::string& title) override;
+  void SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) override;
+  void SetNativeVisible(NativeWindowId id, bool visible) override;
+  void SetNativeOpacity(NativeWindowId id, uint8_t opacity) override;
+  void RestackNativeWindows(std::span<const NativeWindowId> bottom_to_top) override;
+  void ActivateNativeWindow(NativeWindowId id) override;
+  void Present(NativeWindowId id, const PixelBuffer& composed) override;
+  void Wait(std::span<pollfd> fds, int timeout_ms, std::vector<NativeEvent>& events) override;
+  Point CursorPosition() override;
+  void SetCursorPosition(Point screen) override;
+  void CaptureMouse(bool captured) override;
+  LockKeyState LockKeys() override;
+  Rect ScreenBounds() override;
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& utf8) override;
+  void PlaySound(const std::string& wav_path) override;
+  void StopSound() override;
+  ClockKind Clock() const override { return ClockKind::Real; }
+  int64_t Now() override;
+  void SetVirtualNow(int64_t ms) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The backend the gallery uses when a display is available; throws Error when there is none.
+std::unique_ptr<SdlBackend> CreateSdlBackend();
+
+}  // namespace corvana

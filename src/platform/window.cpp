@@ -1,0 +1,502 @@
+#include "platform/window.h"
+
+#include <algorithm>
+
+#include "platform/application.h"
+#include "platform/error.h"
+
+namespace corvana {
+
+namespace detail {
+
+struct HookEntry {
+  std::vector<uint32_t> numbers;  // sorted; empty means every message
+  HookProc proc;
+  bool removed = false;
+
+  bool Wants(uint32_t number) const {
+    return numbers.empty() || std::binary_search(numbers.begin(), numbers.end(), number);
+  }
+};
+
+}  // namespace detail
+
+namespace {
+
+// Keeps a window's dispatch depth right even when a handler throws.
+class DispatchScope {
+ public:
+  explicit DispatchScope(detail::WindowLife& life) : life_(life) { ++life_.dispatch_depth; }
+  ~DispatchScope() { --life_.dispatch_depth; }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+
+ private:
+  detail::WindowLife& life_;
+};
+
+}  // namespace
+
+WindowRef::WindowRef(const Window* window) : life_(window ? window->life_ : nullptr) {}
+
+intptr_t HookNext::operator()(Message& msg) const {
+  Window* window = life_->window;
+  if (window == nullptr) return 0;
+  return window->DispatchFrom(std::min(below_, window->hooks_.size()), msg);
+}
+
+MessageHook& MessageHook::operator=(MessageHook&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    entry_ = std::move(other.entry_);
+    life_ = std::move(other.life_);
+  }
+  return *this;
+}
+
+void MessageHook::Remove() {
+  std::shared_ptr<detail::HookEntry> entry = entry_.lock();
+  std::shared_ptr<detail::WindowLife> life = life_.lock();
+  entry_.reset();
+  life_.reset();
+  if (!entry) return;
+  // The entry may be running right now (a hook removing itself), so its function is kept until
+  // the entry leaves the window's list, which waits for the outermost dispatch to end.
+  entry->removed = true;
+  if (life && life->window != nullptr) {
+    life->hooks_dirty = true;
+    if (life->dispatch_depth == 0) life->window->CompactHooks();
+  }
+}
+
+bool MessageHook::Attached() const {
+  std::shared_ptr<detail::HookEntry> entry = entry_.lock();
+  std::shared_ptr<detail::WindowLife> life = life_.lock();
+  return entry && !entry->removed && life && life->window != nullptr;
+}
+
+Window::Window(Application& app, const WindowOptions& options)
+    : app_(&app), life_(std::make_shared<detail::WindowLife>()) {
+  Create(options);
+}
+
+namespace {
+Application& CurrentApplication() {
+  Application* app = Application::Current();
+  if (app == nullptr) throw Error(kErrInvalidCall, "No Application runs on this thread", "Window");
+  return *app;
+}
+}  // namespace
+
+Window::Window(const WindowOptions& options) : Window(CurrentApplication(), options) {}
+
+void Window::Create(const WindowOptions& options) {
+  kind_ = options.kind;
+  if (kind_ == WindowKind::Child) {
+    if (options.parent == nullptr || !options.parent->alive_)
+      throw Error(kErrInvalidCall, "A child window needs a live parent window", "Window");
+    if (&options.parent->App() != app_)
+      throw Error(kErrInvalidCall, "A child window belongs to its parent's Application", "Window");
+  } else {
+    if (options.parent != nullptr)
+      throw Error(kErrInvalidCall, "Top-level and pop-up windows have an owner, not a parent", "Window");
+    if (options.owner != nullptr && (!options.owner->alive_ || &options.owner->App() != app_))
+      throw Error(kErrInvalidCall, "The owner window is not a live window of this Application", "Window");
+  }
+  bounds_ = options.bounds;
+  bounds_.right = std::max(bounds_.right, bounds_.left);
+  bounds_.bottom = std::max(bounds_.bottom, bounds_.top);
+  visible_ = options.visible.value_or(kind_ == WindowKind::Child);
+  title_ = options.title;
+  topmost_ = options.topmost;
+  activatable_ = options.activatable;
+  double_clicks_ = options.double_clicks;
+  background_ = options.background;
+  store_.Resize(bounds_.Width(), bounds_.Height(), background_);
+
+  life_->window = this;
+  alive_ = true;
+  app_->Register(*this);
+  if (kind_ == WindowKind::Child) {
+    parent_ = options.parent;
+    parent_->children_.push_back(this);
+  } else {
+    owner_ = options.owner;
+    try {
+      app_->RootCreated(*this, options);
+    } catch (...) {
+      // The backend could not make the native window: the half-made window leaves no trace.
+      alive_ = false;
+      life_->window = nullptr;
+      app_->Forget(*this);
+      throw;
+    }
+  }
+  Invalidate();
+  MarkDirty();
+  if (kind_ != WindowKind::Child && visible_) app_->RootShown(*this, true);
+}
+
+Window::~Window() {
+  // The owner is going away: its handler must not be called any more. Hooks of other objects still
+  // see WM_DESTROY.
+  handler_.reset();
+  Destroy();
+  life_->window = nullptr;
+}
+
+void Window::Destroy() {
+  if (!alive_) return;
+  std::shared_ptr<detail::WindowLife> life = life_;
+  // Every callback below may delete this window; life->window then no longer points here and the
+  // deletion has already finished the destruction.
+  auto gone = [&] { return life->window != this; };
+  if (!destroying_) {
+    destroying_ = true;
+    std::vector<WindowRef> owned;
+    for (Window* root : app_->top_levels_)
+      if (root->owner_.Get() == this) owned.emplace_back(root);
+    for (WindowRef& ref : owned) {
+      if (Window* w = ref.Get()) w->Destroy();
+      if (gone()) return;
+    }
+    app_->DropFocusWithin(*this);
+    if (gone()) return;
+    app_->DropCaptureWithin(*this);
+    Send(WM_DESTROY);
+    if (gone()) return;
+    std::vector<WindowRef> kids(children_.begin(), children_.end());
+    for (WindowRef& ref : kids) {
+      if (Window* w = ref.Get()) w->Destroy();
+      if (gone()) return;
+    }
+  }
+  Finalize();
+}
+
+void Window::Finalize() {
+  if (!alive_) return;
+  alive_ = false;
+  // Children made during WM_DESTROY, or left when a handler cut the destruction short, die too.
+  while (!children_.empty()) {
+    Window* child = children_.back();
+    child->Destroy();
+    if (!children_.empty() && children_.back() == child) children_.pop_back();
+  }
+  Unlink();
+  app_->Forget(*this);
+  hooks_.clear();
+  handler_.reset();
+  life_->window = nullptr;
+}
+
+void Window::Unlink() {
+  if (parent_ == nullptr) return;
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_->MarkDirty();
+  parent_ = nullptr;
+}
+
+Window& Window::Root() {
+  Window* w = this;
+  while (w->parent_ != nullptr) w = w->parent_;
+  return *w;
+}
+
+const Window& Window::Root() const {
+  const Window* w = this;
+  while (w->parent_ != nullptr) w = w->parent_;
+  return *w;
+}
+
+bool Window::IsAncestorOf(const Window& other) const {
+  for (const Window* p = other.parent_; p != nullptr; p = p->parent_)
+    if (p == this) return true;
+  return false;
+}
+
+std::vector<Window*>& Window::Siblings() { return parent_ ? parent_->children_ : app_->top_levels_; }
+
+void Window::BringToTop() {
+  if (!alive_) return;
+  if (parent_ == nullptr) {
+    app_->BringRootToTop(*this);
+    return;
+  }
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  siblings.push_back(this);
+  MarkDirty();
+}
+
+void Window::SendToBack() {
+  if (!alive_) return;
+  if (parent_ == nullptr) {
+    app_->SendRootToBack(*this);
+    return;
+  }
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  siblings.insert(siblings.begin(), this);
+  MarkDirty();
+}
+
+void Window::Bounds(const Rect& bounds) {
+  if (!alive_) return;
+  Rect r = bounds;
+  r.right = std::max(r.right, r.left);
+  r.bottom = std::max(r.bottom, r.top);
+  if (r == bounds_) return;
+  bool moved = r.left != bounds_.left || r.top != bounds_.top;
+  bool sized = r.Width() != bounds_.Width() || r.Height() != bounds_.Height();
+  bounds_ = r;
+  if (sized) ResizeStore(r.Width(), r.Height());
+  if (native_ != 0 && !app_->applying_native_) app_->GetBackend().SetNativeBounds(native_, r);
+  MarkDirty();
+  std::shared_ptr<detail::WindowLife> life = life_;
+  if (moved) {
+    Send(WM_MOVE, 0, MakeLParam(r.left, r.top));
+    if (life->window != this) return;
+  }
+  if (sized) {
+    Invalidate();
+    Send(WM_SIZE, SIZE_RESTORED, MakeLParam(r.Width(), r.Height()));
+  }
+}
+
+void Window::ResizeStore(int width, int height) {
+  PixelBuffer next(width, height, background_);
+  int w = std::min(width, store_.width);
+  int h = std::min(height, store_.height);
+  for (int y = 0; y < h; ++y) std::copy_n(store_.Row(y), w, next.Row(y));
+  store_ = std::move(next);
+}
+
+Point Window::ClientToScreen(Point client) const {
+  Point p{client.x + bounds_.left, client.y + bounds_.top};
+  return parent_ ? parent_->ClientToScreen(p) : p;
+}
+
+Point Window::ScreenToClient(Point screen) const {
+  Point origin = ClientToScreen(Point{0, 0});
+  return Point{screen.x - origin.x, screen.y - origin.y};
+}
+
+Rect Window::ScreenBounds() const {
+  Point origin = ClientToScreen(Point{0, 0});
+  return Rect::FromSize(origin.x, origin.y, bounds_.Width(), bounds_.Height());
+}
+
+void Window::Visible(bool visible) {
+  if (!alive_ || visible == visible_) return;
+  std::shared_ptr<detail::WindowLife> life = life_;
+  visible_ = visible;
+  if (!visible && !GiveUpInput()) return;
+  if (native_ != 0) app_->GetBackend().SetNativeVisible(native_, visible);
+  MarkDirty();
+  Send(WM_SHOWWINDOW, visible ? 1 : 0);
+  if (life->window != this) return;
+  if (parent_ == nullptr) app_->RootShown(*this, visible);
+}
+
+bool Window::GiveUpInput() {
+  std::shared_ptr<detail::WindowLife> life = life_;
+  app_->DropFocusWithin(*this);
+  if (life->window != this) return false;
+  if (Window* capture = app_->CaptureWindow(); capture == this || (capture && IsAncestorOf(*capture)))
+    app_->ReleaseCapture();
+  return life->window == this;
+}
+
+bool Window::IsShowing() const {
+  if (!alive_) return false;
+  for (const Window* w = this; w != nullptr; w = w->parent_)
+    if (!w->visible_) return false;
+  return true;
+}
+
+void Window::Enabled(bool enabled) {
+  if (!alive_ || enabled == enabled_) return;
+  std::shared_ptr<detail::WindowLife> life = life_;
+  enabled_ = enabled;
+  if (!enabled && !GiveUpInput()) return;
+  Send(WM_ENABLE, enabled ? 1 : 0);
+}
+
+bool Window::IsEnabledForInput() const {
+  if (!alive_) return false;
+  for (const Window* w = this; w != nullptr; w = w->parent_)
+    if (!w->enabled_) return false;
+  return true;
+}
+
+void Window::Title(const std::string& title) {
+  if (!alive_) return;
+  title_ = title;
+  if (native_ != 0) app_->GetBackend().SetNativeTitle(native_, title_);
+}
+
+void Window::Opacity(uint8_t opacity) {
+  if (!alive_) return;
+  opacity_ = opacity;
+  if (native_ != 0) app_->GetBackend().SetNativeOpacity(native_, opacity_);
+}
+
+void Window::WindowRegion(std::optional<Region> region) {
+  if (!alive_) return;
+  region_ = std::move(region);
+  MarkDirty();
+}
+
+PixelBuffer& Window::BackingStore() {
+  MarkDirty();
+  return store_;
+}
+
+void Window::MarkDirty() {
+  if (!alive_) return;
+  Root().needs_present_ = true;
+  app_->NeedsPresent();
+}
+
+void Window::Invalidate() {
+  if (!alive_ || invalid_) return;
+  invalid_ = true;
+  app_->NeedsPaint(*this);
+}
+
+void Window::Update() {
+  if (!alive_ || !invalid_ || !IsShowing()) return;
+  invalid_ = false;
+  Send(WM_PAINT);
+}
+
+bool Window::ShapeContains(Point client) const {
+  return ClientRect().Contains(client) && (!region_ || region_->Contains(client));
+}
+
+Window* Window::WindowAt(Point client) {
+  if (!alive_ || !visible_ || !ShapeContains(client)) return nullptr;
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    Window* child = *it;
+    if (Window* hit = child->WindowAt(Point{client.x - child->bounds_.left, client.y - child->bounds_.top}))
+      return hit;
+  }
+  return this;
+}
+
+bool Window::IsCursorOver() const {
+  if (!IsShowing()) return false;
+  Window* hit = app_->WindowFromPoint(app_->CursorPosition());
+  return hit != nullptr && (hit == this || IsAncestorOf(*hit));
+}
+
+void Window::SetHandler(MessageHandler handler) {
+  if (!alive_) return;
+  handler_ = handler ? std::make_shared<MessageHandler>(std::move(handler)) : nullptr;
+}
+
+intptr_t Window::Send(uint32_t number, intptr_t wParam, intptr_t lParam) {
+  Message msg{number, wParam, lParam};
+  return Dispatch(msg);
+}
+
+intptr_t Window::Dispatch(Message& msg) {
+  if (!alive_) return 0;
+  std::shared_ptr<detail::WindowLife> life = life_;
+  intptr_t result;
+  {
+    DispatchScope scope(*life);
+    result = DispatchFrom(hooks_.size(), msg);
+  }
+  // Removed hooks leave the list only now: no running loop holds an index into it any more.
+  if (life->dispatch_depth == 0 && life->hooks_dirty && life->window != nullptr) life->window->CompactHooks();
+  return result;
+}
+
+intptr_t Window::DispatchFrom(size_t below, Message& msg) {
+  // Newest hook first. Hooks installed during this dispatch sit above `below` and are skipped;
+  // removed ones stay in place (marked) until the outermost dispatch ends, so indices hold.
+  for (size_t i = below; i-- > 0;) {
+    const std::shared_ptr<detail::HookEntry>& entry = hooks_[i];
+    if (entry->removed || !entry->Wants(msg.number)) continue;
+    std::shared_ptr<detail::HookEntry> running = entry;  // survives removal and window deletion
+    HookNext next(life_, i);
+    return running->proc(msg, next);
+  }
+  return CallHandler(msg);
+}
+
+intptr_t Window::CallHandler(Message& msg) {
+  std::shared_ptr<MessageHandler> handler = handler_;  // survives the window's deletion
+  if (handler) return (*handler)(msg);
+  return Default(msg);
+}
+
+intptr_t Window::Default(Message& msg) {
+  if (!alive_) return 0;
+  switch (msg.number) {
+    case WM_CLOSE:
+      Destroy();
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (parent_ != nullptr) {
+        Message copy = msg;
+        return parent_->Dispatch(copy);
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+bool Window::Post(uint32_t number, intptr_t wParam, intptr_t lParam) {
+  if (!alive_) return false;
+  return app_->Post(*this, number, wParam, lParam);
+}
+
+MessageHook Window::AddHook(std::vector<uint32_t> numbers, HookProc proc) {
+  MessageHook hook;
+  if (!alive_ || !proc) return hook;
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  auto entry = std::make_shared<detail::HookEntry>();
+  entry->numbers = std::move(numbers);
+  entry->proc = std::move(proc);
+  hooks_.push_back(entry);
+  hook.entry_ = entry;
+  hook.life_ = life_;
+  return hook;
+}
+
+size_t Window::HookCount() const {
+  return static_cast<size_t>(std::count_if(hooks_.begin(), hooks_.end(), [](const auto& e) { return !e->removed; }));
+}
+
+void Window::CompactHooks() {
+  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [](const auto& e) { return e->removed; }), hooks_.end());
+  life_->hooks_dirty = false;
+}
+
+bool Window::SetFocus() { return alive_ && app_->SetFocus(this); }
+
+bool Window::HasFocus() const { return alive_ && app_->FocusedWindow() == this; }
+
+void Window::SetCapture() {
+  if (alive_) app_->SetCapture(*this);
+}
+
+bool Window::HasCapture() const { return alive_ && app_->CaptureWindow() == this; }
+
+void Window::ReleaseCapture() {
+  if (HasCapture()) app_->ReleaseCapture();
+}
+
+uintptr_t Window::SetTimer(uintptr_t id, int interval_ms) {
+  return alive_ ? app_->SetTimer(*this, id, interval_ms) : 0;
+}
+
+bool Window::KillTimer(uintptr_t id) { return alive_ && app_->KillTimer(*this, id); }
+
+}  // namespace corvana

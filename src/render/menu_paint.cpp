@@ -1,0 +1,21 @@
+#include "render/menu_paint.h"
+
+#include "platform/error.h"
+#include "render/font_text_renderer.h"
+
+namespace corvana {
+
+Surface ItemSurface(const DrawItemStruct& item) {
+  if (item.target == nullptr) throw Error(5, "The item has nothing to draw on", "ItemSurface");
+  Surface surface(*item.target);
+  surface.SetClip(item.clip);
+  return surface;
+}
+
+MenuLook MenuLookWithFont(const FontDesc& font) {
+  MenuLook look;
+  look.font = FontTextRenderer::For(font);
+  return look;
+}
+
+}  // namespace corvana
