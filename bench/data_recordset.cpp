@@ -8,6 +8,11 @@
 //             of row indices by the same key.
 // Memory is counted by a replacement operator new (usable size of every block), so the counters
 // "peak_bytes_per_row" and "bytes_per_row" are exact for both sides.
+//
+// The build runs in two memory regimes, because the heap's state decides much of its time: /0
+// "fresh" maps large arrays anew for every build (page faults and zeroing, as the first load in a
+// program meets them); /1 "reused" keeps them in the heap, so a build runs on memory the previous
+// one gave back (as a reload does). Both sides run under the same regime.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -152,9 +157,16 @@ std::shared_ptr<Recordset> BuildRecordset(const Source& s) {
   return rs;
 }
 
+// Fixes the allocator's regime (see above) for the builds that follow.
+void SetMemoryRegime(bool reuse) {
+  mallopt(M_MMAP_THRESHOLD, reuse ? 1 << 30 : 128 << 10);
+  mallopt(M_TRIM_THRESHOLD, reuse ? 1 << 30 : 128 << 10);
+}
+
 template <class Build>
 void MeasureBuild(benchmark::State& state, Build build) {
   const Source& s = Data();
+  SetMemoryRegime(state.range(0) != 0);
   double retained = 0, peak = 0;
   for (auto _ : state) {
     const size_t before = g_current.load();
@@ -251,8 +263,8 @@ void BM_SortRecordsetInt(benchmark::State& state) { SortRecordset(state, "key");
 void BM_SortRecordsetText(benchmark::State& state) { SortRecordset(state, "first"); }
 void BM_SortRecordsetNote(benchmark::State& state) { SortRecordset(state, "note"); }
 
-BENCHMARK(BM_BuildPlainVectors)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildRecordset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPlainVectors)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRecordset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanPlainKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveThroughRecordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterPlainKey)->Unit(benchmark::kMillisecond);

@@ -349,6 +349,7 @@ class CriteriaParser {
           leaf.mode = Mode::Date;
           leaf.d = CDate(literal).Linear();
           return;
+        case CellKind::Text:
         case CellKind::Value:
           leaf.mode = Mode::Text;
           leaf.text = CStr(literal);
@@ -402,7 +403,7 @@ bool Criteria::Evaluate(const Table& table, uint32_t row, int32_t index) const {
       return Holds(v, leaf.d, leaf.op);
     }
     case Mode::Date: return Holds(Date(column.SlotAt(row).d).Linear(), leaf.d, leaf.op);
-    case Mode::Text: return HoldsSign(CompareTextNoCase(column.ValueAt(row).StringView(), leaf.text), leaf.op);
+    case Mode::Text: return HoldsSign(CompareTextNoCase(column.TextAt(row), leaf.text), leaf.op);
     case Mode::Variant: {
       try {
         return Holds(VariantCompare(column.ValueAt(row), leaf.value, vbTextCompare), leaf.op);
@@ -411,6 +412,7 @@ bool Criteria::Evaluate(const Table& table, uint32_t row, int32_t index) const {
       }
     }
     case Mode::Like: {
+      if (column.Kind() == CellKind::Text) return LikeMatch(column.TextAt(row), leaf.text);
       if (column.Kind() == CellKind::Value) {
         const Variant& v = column.ValueAt(row);
         if (v.IsString()) return LikeMatch(v.StringView(), leaf.text);

@@ -35,7 +35,8 @@ class Criteria {
   static std::unique_ptr<Criteria> Compile(std::string_view text, const Table& table, std::string_view operation);
   ~Criteria();
 
-  bool Matches(const Table& table, uint32_t row) const;
+  // Hidden from the library's exports: called once per row by Filter and Find.
+  [[gnu::visibility("hidden")]] bool Matches(const Table& table, uint32_t row) const;
 
   struct Leaf;
   struct Node {
@@ -46,7 +47,7 @@ class Criteria {
 
  private:
   Criteria() = default;
-  bool Evaluate(const Table& table, uint32_t row, int32_t node) const;
+  [[gnu::visibility("hidden")]] bool Evaluate(const Table& table, uint32_t row, int32_t node) const;
 
   std::vector<Node> nodes_;
   std::vector<Leaf> leaves_;
@@ -56,6 +57,6 @@ class Criteria {
 };
 
 // LIKE matching of a value with a pattern already folded to lower case (LCase).
-bool LikeMatch(std::string_view value, std::string_view foldedPattern);
+[[gnu::visibility("hidden")]] bool LikeMatch(std::string_view value, std::string_view foldedPattern);
 
 }  // namespace corvana::recordset_detail

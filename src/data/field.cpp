@@ -35,10 +35,7 @@ int32_t Field::ActualSize() const {
   return DefinedSize();
 }
 
-Variant Field::Value() const {
-  recordset_->FieldObject(index_);
-  return recordset_->FieldValue(index_);
-}
+Variant Field::Value() const { return recordset_->FieldValue(index_); }
 
 void Field::Value(const Variant& value) {
   recordset_->FieldObject(index_);

@@ -256,6 +256,13 @@ bool Recordset::CurrentGone() const {
 
 void Recordset::Sync() const {
   const Table& t = *table_;
+  if (t.restores != seenRestores_ || t.removals != seenRemovals_ || t.RowCount() > seenRows_) [[unlikely]] {
+    SyncChanges();
+  }
+}
+
+void Recordset::SyncChanges() const {
+  const Table& t = *table_;
   if (t.restores != seenRestores_) {
     RebuildView(true);
     return;
@@ -619,6 +626,7 @@ uint32_t Recordset::CurrentRow(std::string_view operation) const {
 }
 
 Variant Recordset::FieldValue(int32_t field) const {
+  if (field >= table_->FieldCount()) ThrowAdoError(adErrItemNotFound, "Fields");  // the column went away
   const uint32_t row = CurrentRow("Field.Value");
   if (edit_ && edit_->row == row && edit_->changed[static_cast<size_t>(field)]) return edit_->values[static_cast<size_t>(field)];
   return table_->Get(row, field);

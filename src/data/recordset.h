@@ -1,12 +1,13 @@
 // Recordset: the table-shaped data every data-bound part of the library shares, held in memory.
 //
 // Storage. The rows live in a table of typed columns shared by a recordset and its clones: numbers,
-// dates, Booleans and currency in one 8-byte slot per cell with a Null bit, text, binary and
-// variant columns as Variants (text up to 22 bytes inline, so no heap object per short text). A
-// Variant is made only when a caller reads Field.Value. Rows never move: a row's number is its
-// identity (the bookmark is that number + 1, as a Double), and each recordset sees the rows
-// through its own view, a vector of row numbers built by Filter and Sort. Deleted rows stay in the
-// table, invisible, until the recordset is requeried or closed.
+// dates, Booleans and currency in slots as narrow as their type (a flag takes a byte, a Long four)
+// with a Null bit; text in an arena of large blocks with a pointer and length per cell, so no cell
+// owns a heap object; binary and variant columns as Variants. A Variant is made only when a
+// caller reads Field.Value. Rows never move: a row's number is its identity (the bookmark is that
+// number + 1, as a Double), and each recordset sees the rows through its own view, a vector of row
+// numbers built by Filter and Sort. Deleted rows stay in the table, invisible, until the table is
+// replaced (Close, a Requery whose source reloads, LoadMode::Replace).
 //
 // Position. The current record is an index into the view; BOF is "before the first", EOF "after
 // the last"; an empty view is both. AbsolutePosition is 1-based, adPosBOF/adPosEOF outside.
@@ -32,7 +33,8 @@
 //
 // Clones share the table: a change made through one is seen by all; rows added through any of
 // them appear at the end of every view; each clone has its own position, filter and sort.
-// Requery on one recordset gives it a fresh table and leaves its clones with the old one.
+// A Requery whose source reloads gives that recordset a fresh table and leaves its clones with the
+// old one.
 //
 // Filter and Find take criteria in the usual syntax: comparisons (=, <>, <, >, <=, >=, LIKE) of a
 // field (plain name or [bracketed]) with a literal ('text' with '' for a quote, #date#, numbers,
@@ -48,7 +50,8 @@
 // stays current. "" returns to the table's order.
 //
 // Events: on.MoveComplete(reason) after every change of the current record (moves, Find, Filter,
-// Sort, AddNew, Requery, Open) and after Delete. A handler may destroy the recordset.
+// Sort, AddNew, CancelUpdate of an AddNew, Requery, opening a saved recordset, the first rows a
+// loader brings) and after Delete. A handler may destroy the recordset.
 #pragma once
 
 #include <bit>
@@ -83,12 +86,12 @@ struct EditBuffer;
 // Where a loader stores one field's cells: the free capacity of its column, and what the inline
 // paths of RecordsetLoader may store there without the field's general conversion.
 struct LoaderLane {
-  unsigned char* next = nullptr;  // the column's free capacity: slot cells, or Variants for text
+  unsigned char* next = nullptr;  // the slot column's free capacity
   unsigned char* end = nullptr;
   int64_t minInt = 0;  // kInt: the type's range
   int64_t maxInt = 0;
   size_t textBytes = 0;  // kText: values up to this many bytes fit the field's size unchecked
-  uint32_t width = 8;    // bytes per cell: the low bytes of the int64, a double's 8, a Variant
+  uint32_t width = 8;    // bytes per cell: the low bytes of the int64, or a double's 8
   enum Kind : uint8_t { kOther, kInt, kBool, kReal, kDate, kText } kind = kOther;
 };
 }  // namespace recordset_detail
@@ -158,18 +161,7 @@ class RecordsetLoader {
     }
     return SlowDate(value);
   }
-  RecordsetLoader& Text(std::string_view value) {
-    if (column_ < laneCount_) [[likely]] {
-      Lane& lane = lanes_[static_cast<size_t>(column_)];
-      if (lane.kind == Lane::kText && value.size() <= lane.textBytes && lane.next != lane.end) [[likely]] {
-        ::new (static_cast<void*>(lane.next)) Variant(value);
-        lane.next += sizeof(Variant);
-        ++column_;
-        return *this;
-      }
-    }
-    return SlowText(value);
-  }
+  RecordsetLoader& Text(std::string_view value);
   RecordsetLoader& Bytes(std::span<const uint8_t> value);
   RecordsetLoader& Value(const Variant& value);
   // Ends the row; cells not given are Null.
@@ -211,7 +203,6 @@ class RecordsetLoader {
   RecordsetLoader& SlowReal(double value);
   RecordsetLoader& SlowBool(bool value);
   RecordsetLoader& SlowDate(corvana::Date value);
-  RecordsetLoader& SlowText(std::string_view value);
   // The column behind the current lane, its size brought up to date (before storing out of line).
   recordset_detail::Column& SyncLane(int32_t field);
   // Points the lane at its column's free capacity again (after storing out of line).
@@ -342,23 +333,27 @@ class Recordset {
   friend class RecordsetLoader;
   friend class DataConnection;
 
+  // Private helpers are hidden from the library's exports: they are called on every move and
+  // field read, and hidden functions are called directly (and inlined) instead of through the
+  // dynamic linker's tables.
+#define CORVANA_INTERNAL [[gnu::visibility("hidden")]]
   // Field access (Field forwards here).
   recordset_detail::Table& TableRef() const { return *table_; }
-  Variant FieldValue(int32_t field) const;
+  CORVANA_INTERNAL Variant FieldValue(int32_t field) const;
   void SetFieldValue(int32_t field, const Variant& value);
   Variant FieldOriginalValue(int32_t field) const;
   Variant FieldUnderlyingValue(int32_t field) const;
   Variant FieldChunk(int32_t field, int32_t length);
   void FieldAppendChunk(int32_t field, const Variant& data);
-  Field& FieldObject(int32_t index) const;
+  CORVANA_INTERNAL Field& FieldObject(int32_t index) const;
 
-  void RequireOpen(std::string_view operation) const;
+  CORVANA_INTERNAL void RequireOpen(std::string_view operation) const;
   void RequireUpdatable(std::string_view operation) const;
-  uint32_t CurrentRow(std::string_view operation) const;  // 3021 without a current record
-  bool HasCurrent() const;
-  bool CurrentGone() const;
+  CORVANA_INTERNAL uint32_t CurrentRow(std::string_view operation) const;  // 3021 without a current record
+  CORVANA_INTERNAL bool HasCurrent() const;
+  CORVANA_INTERNAL bool CurrentGone() const;
   recordset_detail::EditBuffer& BeginEdit(std::string_view operation);
-  void CommitEdit();
+  CORVANA_INTERNAL void CommitEdit();
   void AssignFields(const Variant& fieldList, const Variant& values, std::string_view operation);
   void DeleteRow(uint32_t row);
   RowChange MakeChange(uint32_t row) const;
@@ -366,14 +361,15 @@ class Recordset {
   std::vector<uint32_t> PendingRows(AffectEnum affectRecords, std::string_view operation) const;
 
   // View maintenance.
-  void Sync() const;
+  CORVANA_INTERNAL void Sync() const;
+  void SyncChanges() const;  // Sync's work when the table changed
   void RebuildView(bool keepCurrent) const;
   bool PassesFilter(uint32_t row) const;
   std::vector<uint32_t> FilteredRows() const;
-  bool DropCurrentIfGone();
-  void ResetChunks();
-  bool RaiseMoveComplete(EventReasonEnum reason);
-  void MoveTo(int64_t index, EventReasonEnum reason);
+  CORVANA_INTERNAL bool DropCurrentIfGone();
+  CORVANA_INTERNAL void ResetChunks();
+  CORVANA_INTERNAL bool RaiseMoveComplete(EventReasonEnum reason);
+  CORVANA_INTERNAL void MoveTo(int64_t index, EventReasonEnum reason);
   int64_t IndexOfRow(uint32_t row) const;
   uint32_t RowOfBookmark(const Variant& bookmark, std::string_view operation) const;
   int64_t StartIndex(const Variant& start, std::string_view operation) const;
@@ -417,6 +413,7 @@ class Recordset {
   corvana::Fields fields_;
   mutable std::vector<std::unique_ptr<Field>> fieldObjects_;
   Liveness liveness_;
+#undef CORVANA_INTERNAL
 };
 
 }  // namespace corvana

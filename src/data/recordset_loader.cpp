@@ -1,7 +1,8 @@
 // RecordsetLoader: cells go straight into the typed columns. The common pairs (an integer into an
-// integer column, text into a text column, ...) are stored by the inline paths in the header
-// through a lane per field that points into the column's free capacity; this file holds the rest,
-// which goes through the field's conversion exactly as a Field.Value write would.
+// integer column, a date into a date column, ...) are stored by the inline paths in the header
+// through a lane per field that points into the column's free capacity; text is copied into its
+// column's arena here; everything else goes through the field's conversion exactly as a
+// Field.Value write would.
 //
 // While a loader works, a column's Size() lags behind what its lane wrote; SyncLane brings it up
 // to date before anything else touches the column, and RefreshLane points the lane at the column's
@@ -25,18 +26,18 @@ namespace {
 void PushConverted(Column& column, const Variant& converted) {
   if (column.Kind() == CellKind::Value) {
     column.PushValue(Variant(converted));
-    return;
-  }
-  if (converted.IsNull() || converted.IsEmpty()) {
+  } else if (converted.IsNull() || converted.IsEmpty()) {
     column.PushNull();
+  } else if (column.Kind() == CellKind::Text) {
+    column.PushText(converted.StringView());
   } else {
     column.PushSlot(SlotOf(column.Kind(), converted));
   }
 }
 
-// The start of a column's cells as the lane addresses them.
+// The start of a column's cells as the lane addresses them; text goes through the column itself.
 unsigned char* Base(Column& column) {
-  return column.Kind() == CellKind::Value ? reinterpret_cast<unsigned char*>(column.ValueData()) : column.SlotData();
+  return IsSlotKind(column.Kind()) ? column.SlotData() : nullptr;
 }
 
 LoaderLane::Kind LaneKindOf(const FieldInfo& info) {
@@ -45,7 +46,8 @@ LoaderLane::Kind LaneKindOf(const FieldInfo& info) {
     case CellKind::Bool: return LoaderLane::kBool;
     case CellKind::Real: return info.type == adSingle ? LoaderLane::kOther : LoaderLane::kReal;
     case CellKind::Date: return LoaderLane::kDate;
-    case CellKind::Value: return info.IsText() ? LoaderLane::kText : LoaderLane::kOther;
+    case CellKind::Text: return info.type == adGUID ? LoaderLane::kOther : LoaderLane::kText;
+    case CellKind::Value:
     case CellKind::Currency: break;
   }
   return LoaderLane::kOther;
@@ -95,7 +97,7 @@ Column& RecordsetLoader::SyncLane(int32_t field) {
 void RecordsetLoader::RefreshLane(int32_t field) {
   Column& column = table_->columns[static_cast<size_t>(field)];
   LoaderLane& lane = lanes_[static_cast<size_t>(field)];
-  lane.width = column.Kind() == CellKind::Value ? sizeof(Variant) : static_cast<uint32_t>(column.Width());
+  lane.width = static_cast<uint32_t>(column.Width());
   unsigned char* base = Base(column);
   lane.next = base ? base + column.Size() * lane.width : nullptr;
   lane.end = base ? base + column.Capacity() * lane.width : nullptr;
@@ -156,13 +158,12 @@ RecordsetLoader& RecordsetLoader::SlowBool(bool value) { return Value(Variant(va
 
 RecordsetLoader& RecordsetLoader::SlowDate(corvana::Date value) { return Value(Variant(value)); }
 
-RecordsetLoader& RecordsetLoader::SlowText(std::string_view value) {
+RecordsetLoader& RecordsetLoader::Text(std::string_view value) {
   if (column_ >= laneCount_) ThrowTooManyCells();
   const LoaderLane& lane = lanes_[static_cast<size_t>(column_)];
   if (lane.kind == LoaderLane::kText &&
-      (value.size() <= lane.textBytes || CodePointCount(value) <= lane.textBytes)) {
-    SyncLane(column_).PushValue(Variant(value));
-    RefreshLane(column_);
+      (value.size() <= lane.textBytes || CodePointCount(value) <= lane.textBytes)) [[likely]] {
+    table_->columns[static_cast<size_t>(column_)].PushText(value);
     ++column_;
     return *this;
   }

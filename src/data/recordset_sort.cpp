@@ -188,12 +188,11 @@ void SortText(const Column& column, std::vector<uint32_t>& rows, bool descending
   std::vector<TextEntry> texts;
   texts.reserve(n);
   for (uint32_t p = 0; p < n; ++p) {
-    const Variant& v = column.ValueAt(rows[p]);
-    if (!v.IsString()) {
+    if (column.IsNull(rows[p])) {
       nulls.push_back(p);
       continue;
     }
-    texts.push_back(TextEntry{0, p, 0, v.StringView()});
+    texts.push_back(TextEntry{0, p, 0, column.TextAt(rows[p])});
   }
   const size_t skip = SharedAsciiPrefix(texts);
   bool allExact = true;
@@ -225,7 +224,7 @@ void SortText(const Column& column, std::vector<uint32_t>& rows, bool descending
   for (const TextEntry& e : texts) keys.push_back(NumberEntry{descending ? ~e.prefix : e.prefix, e.pos});
   texts = {};
   RadixSort(keys);
-  auto text = [&](uint32_t pos) { return column.ValueAt(rows[pos]).StringView(); };
+  auto text = [&](uint32_t pos) { return column.TextAt(rows[pos]); };
   auto before = [&](const NumberEntry& x, const NumberEntry& y) {
     const int c = tail(text(x.pos), text(y.pos));
     return descending ? c > 0 : c < 0;
@@ -267,7 +266,7 @@ void SortByField(const Table& table, std::vector<uint32_t>& rows, int32_t field,
   const auto n = static_cast<uint32_t>(rows.size());
   std::vector<uint32_t> nulls;
 
-  if (column.Kind() != CellKind::Value) {
+  if (IsSlotKind(column.Kind())) {
     std::vector<NumberEntry> entries;
     entries.reserve(n);
     for (uint32_t p = 0; p < n; ++p) {
@@ -290,7 +289,7 @@ void SortByField(const Table& table, std::vector<uint32_t>& rows, int32_t field,
     return;
   }
 
-  if (info.IsText() || info.type == adGUID) {
+  if (column.Kind() == CellKind::Text) {
     SortText(column, rows, descending);
     return;
   }

@@ -149,13 +149,13 @@ FieldInfo MakeFieldInfo(std::string_view name, DataTypeEnum type, int32_t define
     case adDBDate:
     case adDBTime: f.kind = CellKind::Date; natural = 6; break;
     case adDBTimeStamp: f.kind = CellKind::Date; natural = 16; f.precision = 19; break;
-    case adGUID: f.kind = CellKind::Value; natural = 16; break;
+    case adGUID: f.kind = CellKind::Text; natural = 16; break;
     case adVariant: f.kind = CellKind::Value; natural = 16; break;
     default:
       if (!IsTextType(type) && !IsBinaryType(type)) {
         ThrowAdoError(adErrInvalidArgument, "Fields.Append", "unsupported data type " + std::to_string(type));
       }
-      f.kind = CellKind::Value;
+      f.kind = IsTextType(type) ? CellKind::Text : CellKind::Value;
       natural = IsLongType(type) || type == adBSTR ? kLongSize : definedSize;
       if (IsLongType(type) && definedSize > 0) natural = definedSize;
       break;
@@ -191,7 +191,11 @@ Encoding EncodingOf(DataTypeEnum type) {
 Column::Column(Column&& other) noexcept
     : kind_(other.kind_), encoding_(other.encoding_), width_(other.width_), size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)), bytes_(std::move(other.bytes_)), nulls_(std::move(other.nulls_)),
-      values_(std::exchange(other.values_, nullptr)) {}
+      values_(std::exchange(other.values_, nullptr)), texts_(std::move(other.texts_)),
+      lengths_(std::move(other.lengths_)), blocks_(std::move(other.blocks_)),
+      cursor_(std::exchange(other.cursor_, nullptr)), limit_(std::exchange(other.limit_, nullptr)),
+      blockSize_(std::exchange(other.blockSize_, 0)),
+      liveBytes_(std::exchange(other.liveBytes_, 0)), garbageBytes_(std::exchange(other.garbageBytes_, 0)) {}
 
 Column& Column::operator=(Column&& other) noexcept {
   if (this != &other) {
@@ -204,6 +208,14 @@ Column& Column::operator=(Column&& other) noexcept {
     bytes_ = std::move(other.bytes_);
     nulls_ = std::move(other.nulls_);
     values_ = std::exchange(other.values_, nullptr);
+    texts_ = std::move(other.texts_);
+    lengths_ = std::move(other.lengths_);
+    blocks_ = std::move(other.blocks_);
+    cursor_ = std::exchange(other.cursor_, nullptr);
+    limit_ = std::exchange(other.limit_, nullptr);
+    blockSize_ = std::exchange(other.blockSize_, 0);
+    liveBytes_ = std::exchange(other.liveBytes_, 0);
+    garbageBytes_ = std::exchange(other.garbageBytes_, 0);
   }
   return *this;
 }
@@ -222,7 +234,16 @@ void Column::Grow(size_t minimum) { Reserve(std::max({minimum, capacity_ * 2, si
 void Column::Reserve(size_t capacity) {
   if (capacity <= capacity_) return;
   capacity = (capacity + 63) / 64 * 64;  // whole words of Null bits
-  if (kind_ == CellKind::Value) {
+  if (kind_ == CellKind::Text) {
+    std::unique_ptr<const char*[]> texts(new const char*[capacity]);
+    std::unique_ptr<uint32_t[]> lengths(new uint32_t[capacity]);
+    if (size_) {
+      std::memcpy(texts.get(), texts_.get(), size_ * sizeof(const char*));
+      std::memcpy(lengths.get(), lengths_.get(), size_ * sizeof(uint32_t));
+    }
+    texts_ = std::move(texts);
+    lengths_ = std::move(lengths);
+  } else if (kind_ == CellKind::Value) {
     auto* fresh = static_cast<Variant*>(::operator new(capacity * sizeof(Variant)));
     // Variants are relocatable (a moved-from one holds nothing), so moving them is a plain copy.
     if (values_) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(values_), size_ * sizeof(Variant));
@@ -244,6 +265,13 @@ void Column::PushNull() {
     PushValue(Variant::Null());
     return;
   }
+  if (kind_ == CellKind::Text) {
+    if (size_ == capacity_) Grow(size_ + 1);
+    texts_[size_] = nullptr;
+    lengths_[size_] = 0;
+    ++size_;
+    return;
+  }
   if (size_ == capacity_) Grow(size_ + 1);
   Write(size_, Slot{0});
   nulls_[size_ >> 6] |= uint64_t{1} << (size_ & 63);
@@ -254,6 +282,13 @@ void Column::PopBack() {
   --size_;
   if (kind_ == CellKind::Value) {
     std::destroy_at(values_ + size_);
+  } else if (kind_ == CellKind::Text) {
+    if (texts_[size_] && texts_[size_] + lengths_[size_] == cursor_) {
+      cursor_ -= lengths_[size_];  // the newest text: its bytes are free again
+      liveBytes_ -= lengths_[size_];
+    } else {
+      Forget(static_cast<uint32_t>(size_));
+    }
   } else {
     nulls_[size_ >> 6] &= ~(uint64_t{1} << (size_ & 63));
   }
@@ -264,8 +299,69 @@ void Column::SetNull(uint32_t row) {
     values_[row] = Variant::Null();
     return;
   }
+  if (kind_ == CellKind::Text) {
+    Forget(row);
+    texts_[row] = nullptr;
+    lengths_[row] = 0;
+    return;
+  }
   Write(row, Slot{0});
   nulls_[row >> 6] |= uint64_t{1} << (row & 63);
+}
+
+namespace {
+
+// Blocks grow with the column, so a million short texts take a few hundred blocks, not thousands.
+constexpr size_t kFirstBlock = 4096;
+constexpr size_t kLargestBlock = size_t{1} << 20;
+// The empty text: present (not Null) and without bytes.
+constexpr char kEmptyText[1] = {};
+
+}  // namespace
+
+const char* Column::KeepInNewBlock(std::string_view text) {
+  if (text.size() > UINT32_MAX) ThrowAdoError(adErrDataConversion, "Field", "text longer than 4 GiB");
+  if (text.empty()) return kEmptyText;
+  const size_t size = std::clamp(blockSize_ * 2, kFirstBlock, kLargestBlock);
+  if (text.size() > size / 4) {
+    // A long text gets a block of its own, so the newest block's free space is not given up.
+    blocks_.push_back(std::unique_ptr<char[]>(new char[text.size()]));
+    std::memcpy(blocks_.back().get(), text.data(), text.size());
+    liveBytes_ += text.size();
+    return blocks_.back().get();
+  }
+  blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+  blockSize_ = size;
+  cursor_ = blocks_.back().get();
+  limit_ = cursor_ + size;
+  return Keep(text);
+}
+
+void Column::Forget(uint32_t row) {
+  if (!texts_[row]) return;
+  liveBytes_ -= lengths_[row];
+  garbageBytes_ += lengths_[row];
+  if (garbageBytes_ > kLargestBlock && garbageBytes_ > liveBytes_) Compact();
+}
+
+void Column::SetText(uint32_t row, std::string_view text) {
+  // Keep first: if it raises, the cell still holds its old text.
+  const char* kept = Keep(text);
+  Forget(row);
+  texts_[row] = kept;
+  lengths_[row] = static_cast<uint32_t>(text.size());
+}
+
+void Column::Compact() {
+  std::vector<std::unique_ptr<char[]>> old = std::move(blocks_);
+  blocks_.clear();
+  cursor_ = limit_ = nullptr;
+  blockSize_ = 0;
+  liveBytes_ = 0;
+  garbageBytes_ = 0;
+  for (size_t row = 0; row < size_; ++row) {
+    if (texts_[row]) texts_[row] = Keep(std::string_view(texts_[row], lengths_[row]));
+  }
 }
 
 // ---- Table ------------------------------------------------------------------------------------------
@@ -303,6 +399,7 @@ Variant Table::Get(uint32_t row, int32_t field) const {
   const Column& c = columns[static_cast<size_t>(field)];
   if (c.Kind() == CellKind::Value) return c.ValueAt(row);
   if (c.IsNull(row)) return Variant::Null();
+  if (c.Kind() == CellKind::Text) return Variant(c.TextAt(row));
   const Slot s = c.SlotAt(row);
   const FieldInfo& f = fields[static_cast<size_t>(field)];
   switch (c.Kind()) {
@@ -311,6 +408,7 @@ Variant Table::Get(uint32_t row, int32_t field) const {
     case CellKind::Real: return f.type == adSingle ? Variant(static_cast<float>(s.d)) : Variant(s.d);
     case CellKind::Currency: return Variant(Currency::FromScaled(s.i));
     case CellKind::Date: return Variant(Date(s.d));
+    case CellKind::Text:
     case CellKind::Value: break;
   }
   return Variant::Null();
@@ -345,6 +443,7 @@ Variant Table::Convert(int32_t field, const Variant& value) const {
         if (!d.InRange()) ThrowConversion(f, "date out of range");
         return Variant(d);
       }
+      case CellKind::Text:
       case CellKind::Value: break;
     }
   } catch (const Error& e) {
@@ -398,6 +497,7 @@ Slot SlotOf(CellKind kind, const Variant& converted) {
     case CellKind::Real: s.d = CDbl(converted); break;
     case CellKind::Currency: s.i = CCur(converted).scaled; break;
     case CellKind::Date: s.d = CDate(converted).Serial(); break;
+    case CellKind::Text:
     case CellKind::Value: break;
   }
   return s;
@@ -409,6 +509,8 @@ void Table::Put(uint32_t row, int32_t field, const Variant& converted) {
     c.SetValue(row, converted);
   } else if (converted.IsNull() || converted.IsEmpty()) {
     c.SetNull(row);
+  } else if (c.Kind() == CellKind::Text) {
+    c.SetText(row, converted.StringView());
   } else {
     c.SetSlot(row, SlotOf(c.Kind(), converted));
   }
@@ -420,10 +522,6 @@ uint32_t Table::AppendRow(uint8_t state) {
   return RowCount() - 1;
 }
 
-void Table::PopRow() {
-  for (Column& c : columns) c.PopBack();
-  states.pop_back();
-}
 
 // ---- Text -------------------------------------------------------------------------------------------
 

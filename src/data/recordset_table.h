@@ -1,11 +1,13 @@
 // The storage behind recordsets: typed columns and per-row state, shared by a recordset and its
 // clones. Internal to the data folder.
 //
-// Cells. Every field type maps to one cell kind: whole numbers and Booleans keep an int64 slot,
+// Cells. Every field type maps to one cell kind: whole numbers and Booleans keep an integer slot,
 // floating and fixed-point numbers a double slot, currency its scaled int64, dates their serial
-// (double); these slots carry a Null bit each. Text, binary, GUID and variant fields keep Variants
-// (Null is a Null Variant). Values are converted to the field's type on the way in, so a column
-// never holds a value its type cannot show.
+// (double); slots are as narrow as the type allows and carry a Null bit each. Text and GUID fields
+// keep their bytes in an arena of blocks that never move, with a pointer and a length per cell
+// (no heap object per text). Binary and variant fields keep Variants (Null is a Null Variant).
+// Values are converted to the field's type on the way in, so a column never holds a value its
+// type cannot show.
 //
 // Rows. A row's number never changes; a row that is deleted for good (or an AddNew that was
 // cancelled) turns kGone and stays as a tombstone. Views skip rows that are not Visible().
@@ -28,7 +30,10 @@
 
 namespace corvana::recordset_detail {
 
-enum class CellKind : uint8_t { Int, Bool, Real, Currency, Date, Value };
+enum class CellKind : uint8_t { Int, Bool, Real, Currency, Date, Text, Value };
+
+// Kinds kept as a fixed-size slot with a Null bit.
+constexpr bool IsSlotKind(CellKind kind) { return kind != CellKind::Text && kind != CellKind::Value; }
 
 struct FieldInfo {
   std::string name;
@@ -82,7 +87,9 @@ constexpr size_t WidthOf(Encoding e) {
 // One field's cells. Storage is managed here rather than by std::vector so that a loader can write
 // cells straight into the reserved capacity (see RecordsetLoader): slot cells are packed at their
 // encoding's width, Null bits are kept zero beyond the size so that writing a value never has to
-// clear one, and Variants are constructed below the size only.
+// clear one, and Variants are constructed below the size only. Text blocks never move, so a
+// cell's text stays where it is until the cell is written again (or the column compacts, which
+// only a write can cause).
 class Column {
  public:
   Column(CellKind kind, DataTypeEnum type)
@@ -98,8 +105,13 @@ class Column {
   size_t Size() const { return size_; }
   size_t Capacity() const { return capacity_; }
   bool IsNull(uint32_t row) const {
-    return kind_ == CellKind::Value ? values_[row].IsNull() : (nulls_[row >> 6] >> (row & 63)) & 1;
+    switch (kind_) {
+      case CellKind::Value: return values_[row].IsNull();
+      case CellKind::Text: return texts_[row] == nullptr;
+      default: return (nulls_[row >> 6] >> (row & 63)) & 1;
+    }
   }
+  std::string_view TextAt(uint32_t row) const { return {texts_[row], lengths_[row]}; }
   Slot SlotAt(uint32_t row) const {
     const unsigned char* p = bytes_.get() + static_cast<size_t>(row) * width_;
     switch (encoding_) {
@@ -127,6 +139,15 @@ class Column {
     ::new (static_cast<void*>(values_ + size_)) Variant(std::move(value));
     ++size_;
   }
+  // Raises 3421 for a text of 4 GiB or more.
+  void PushText(std::string_view text) {
+    if (size_ == capacity_) Grow(size_ + 1);
+    const char* kept = Keep(text);
+    texts_[size_] = kept;
+    lengths_[size_] = static_cast<uint32_t>(text.size());
+    ++size_;
+  }
+  void SetText(uint32_t row, std::string_view text);
   void PopBack();
   void SetNull(uint32_t row);
   void SetSlot(uint32_t row, Slot slot) {
@@ -159,6 +180,21 @@ class Column {
   }
   void Grow(size_t minimum);
   void ReleaseValues() noexcept;
+  // Copies text into the arena; the empty text and Null are told apart by a non-null pointer.
+  const char* Keep(std::string_view text) {
+    // Strictly less: with no block yet both ends are null, and the empty text must not come back null.
+    if (text.size() < static_cast<size_t>(limit_ - cursor_)) [[likely]] {
+      char* kept = cursor_;
+      if (!text.empty()) std::memcpy(kept, text.data(), text.size());
+      cursor_ += text.size();
+      liveBytes_ += text.size();
+      return kept;
+    }
+    return KeepInNewBlock(text);
+  }
+  const char* KeepInNewBlock(std::string_view text);
+  void Forget(uint32_t row);  // the cell's text becomes garbage; compacts when garbage dominates
+  void Compact();
 
   CellKind kind_;
   Encoding encoding_;
@@ -168,6 +204,14 @@ class Column {
   std::unique_ptr<unsigned char[]> bytes_;  // slot kinds: capacity_ * width_ bytes
   std::unique_ptr<uint64_t[]> nulls_;       // slot kinds: one bit per cell, capacity_ / 64 words
   Variant* values_ = nullptr;               // Value kind: capacity_ cells, constructed below size_
+  std::unique_ptr<const char*[]> texts_;    // Text kind: into blocks_, nullptr for Null
+  std::unique_ptr<uint32_t[]> lengths_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* cursor_ = nullptr;  // free space of the newest block
+  char* limit_ = nullptr;
+  size_t blockSize_ = 0;  // of the newest shared block
+  size_t liveBytes_ = 0;
+  size_t garbageBytes_ = 0;
 };
 
 // The slot of a value already converted to a field of this kind (not Null).
@@ -207,7 +251,7 @@ class Table {
   // A table with the same fields and no rows.
   std::shared_ptr<Table> EmptyCopy() const;
 
-  Variant Get(uint32_t row, int32_t field) const;
+  [[gnu::visibility("hidden")]] Variant Get(uint32_t row, int32_t field) const;
   std::vector<Variant> GetRow(uint32_t row) const;
   // Converts a value to what the field stores (3421 when impossible; -2147217887 for a value too
   // long for the field or Null where Null is refused).
@@ -216,13 +260,12 @@ class Table {
   void Put(uint32_t row, int32_t field, const Variant& converted);
   // Appends a row of Nulls and returns its number.
   uint32_t AppendRow(uint8_t state);
-  // Removes the last row (an unfinished load).
-  void PopRow();
 };
 
 // Comparison of text without regard to case, consistent with StrComp(..., vbTextCompare): ASCII
 // is folded inline, anything else goes through the framework's Unicode case mapping.
-int CompareTextNoCase(std::string_view a, std::string_view b);
+// Hidden from the library's exports, so the sort and filter loops call it directly.
+[[gnu::visibility("hidden")]] int CompareTextNoCase(std::string_view a, std::string_view b);
 // Number of UTF-8 code points (an invalid byte counts as one).
 size_t CodePointCount(std::string_view text);
 // Byte offset after `count` code points from `offset` (clamped to the end).

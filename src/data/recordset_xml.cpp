@@ -208,6 +208,7 @@ void AppendSlot(std::string& out, const FieldInfo& f, Slot s) {
       break;
     case CellKind::Currency: AppendCurrency(out, s.i); break;
     case CellKind::Date: AppendDate(out, f.type, s.d); break;
+    case CellKind::Text:
     case CellKind::Value: break;
   }
 }
@@ -234,26 +235,43 @@ bool FieldText(const Table& table, uint32_t row, int32_t field, const Variant* o
   const Column& c = table.columns[static_cast<size_t>(field)];
   const FieldInfo& f = table.fields[static_cast<size_t>(field)];
   if (original ? original->IsNull() : c.IsNull(row)) return false;
-  if (c.Kind() != CellKind::Value) {
+  if (IsSlotKind(c.Kind())) {
     AppendSlot(out, f, original ? SlotOf(f.kind, *original) : c.SlotAt(row));
+  } else if (c.Kind() == CellKind::Text) {
+    AppendEscaped(out, original ? original->StringView() : c.TextAt(row));
   } else {
     AppendValue(out, original ? *original : c.ValueAt(row));
   }
   return true;
 }
 
+// One z:row. `values` replaces the cells (an original row); `only` limits the row to the fields it
+// marks, as the current row of an update is written: changed fields only, with those that became
+// Null named in rs:forcenull.
 void AppendRow(std::string& out, const Table& table, uint32_t row, const std::vector<std::string>& names,
-               const std::vector<Variant>* values) {
+               const std::vector<Variant>* values, const std::vector<bool>* only = nullptr) {
   out += "<z:row";
-  std::string text;
+  std::string text, forceNull;
   for (int32_t f = 0; f < table.FieldCount(); ++f) {
+    if (only && !(*only)[static_cast<size_t>(f)]) continue;
     text.clear();
     const bool present = FieldText(table, row, f, values ? &(*values)[static_cast<size_t>(f)] : nullptr, text);
-    if (!present) continue;
+    if (!present) {
+      if (only) {
+        if (!forceNull.empty()) forceNull += ' ';
+        forceNull += names[static_cast<size_t>(f)];
+      }
+      continue;
+    }
     out += ' ';
     out += names[static_cast<size_t>(f)];
     out += "='";
     out += text;
+    out += '\'';
+  }
+  if (!forceNull.empty()) {
+    out += " rs:forcenull='";
+    AppendEscaped(out, forceNull);
     out += '\'';
   }
   out += "/>\n";
@@ -625,6 +643,7 @@ Variant ParseCell(XmlParser& parser, const FieldInfo& f, const std::string& text
       if (!d) return bad();
       return Variant(*d);
     }
+    case CellKind::Text:
     case CellKind::Value: break;
   }
   if (f.IsBinary()) {
@@ -759,15 +778,31 @@ class RecordsetXmlReader {
     }
   }
 
-  // One z:row: its values per field (Null where the attribute is absent).
-  std::vector<Variant> ReadRow(const XmlTag& tag) {
+  int32_t ColumnOf(const std::string& xmlName) {
+    const auto it = columnOf_.find(xmlName);
+    if (it == columnOf_.end()) parser_.Fail("no column '" + xmlName + "' in the schema");
+    return it->second;
+  }
+
+  // One z:row: its values per field, over `base` (Null where neither gives one). rs:forcenull
+  // names fields that are Null whatever the base says.
+  std::vector<Variant> ReadRow(const XmlTag& tag, const std::vector<Variant>* base = nullptr) {
     if (!(tag.name.ns == kRowNs && tag.name.local == "row")) parser_.Fail("expected a row");
-    std::vector<Variant> values(static_cast<size_t>(table_->FieldCount()), Variant::Null());
+    std::vector<Variant> values = base ? *base : std::vector<Variant>(static_cast<size_t>(table_->FieldCount()), Variant::Null());
     for (const XmlAttribute& a : tag.attributes) {
+      if (a.name.ns == kRowsetNs && a.name.local == "forcenull") {
+        size_t start = 0;
+        while (start < a.value.size()) {
+          size_t end = a.value.find(' ', start);
+          if (end == std::string::npos) end = a.value.size();
+          if (end > start) values[static_cast<size_t>(ColumnOf(a.value.substr(start, end - start)))] = Variant::Null();
+          start = end + 1;
+        }
+        continue;
+      }
       if (!a.name.ns.empty()) continue;
-      const auto it = columnOf_.find(a.name.local);
-      if (it == columnOf_.end()) parser_.Fail("no column '" + a.name.local + "' in the schema");
-      values[static_cast<size_t>(it->second)] = ParseCell(parser_, table_->fields[static_cast<size_t>(it->second)], a.value);
+      const int32_t column = ColumnOf(a.name.local);
+      values[static_cast<size_t>(column)] = ParseCell(parser_, table_->fields[static_cast<size_t>(column)], a.value);
     }
     if (!tag.empty) SkipElement(tag);
     return values;
@@ -801,7 +836,8 @@ class RecordsetXmlReader {
     }
   }
 
-  // <rs:update><rs:original><z:row/></rs:original><z:row/></rs:update>
+  // <rs:update><rs:original><z:row/></rs:original><z:row/></rs:update>: the second row holds the
+  // changed fields only.
   void ReadUpdate() {
     std::optional<std::vector<Variant>> original, current;
     XmlTag tag;
@@ -813,7 +849,8 @@ class RecordsetXmlReader {
         original = ReadRow(row);
         if (!parser_.Next(row) || !row.end) parser_.Fail("more than one original row");
       } else {
-        current = ReadRow(tag);
+        if (!original) parser_.Fail("an update's original row must come first");
+        current = ReadRow(tag, &*original);
       }
     }
     if (!original || !current) parser_.Fail("an update needs its original and its current row");
@@ -951,7 +988,7 @@ void WriteRecordsetXml(std::ostream& out, const Table& table, std::span<const ui
       s += "<rs:update>\n<rs:original>\n";
       AppendRow(s, table, row, names, originalsOf(row));
       s += "</rs:original>\n";
-      AppendRow(s, table, row, names, nullptr);
+      AppendRow(s, table, row, names, nullptr, &table.originals.at(row).changed);
       s += "</rs:update>\n";
     } else {
       AppendRow(s, table, row, names, nullptr);

@@ -17,6 +17,7 @@
 //     <z:row ID='1' Name='O&apos;Brien &lt;&amp;&gt;'/>
 //     <rs:insert><z:row .../></rs:insert>                      rows added, not yet written
 //     <rs:update><rs:original><z:row .../></rs:original><z:row .../></rs:update>   changed rows
+//       (the second row holds the changed fields only; rs:forcenull='a b' names those now Null)
 //     <rs:delete><z:row .../></rs:delete>                      rows deleted, not yet written
 //   </rs:data>
 //   </xml>

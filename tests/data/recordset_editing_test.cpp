@@ -553,6 +553,36 @@ TEST(RecordsetLoad, ManyRowsWithNullsReadBackAsLoaded) {
   }
 }
 
+TEST(RecordsetEdit, TextSurvivesManyRewritesAndEmptyIsNotNull) {
+  Recordset rs;
+  rs.Fields().Append("t", adLongVarWChar);
+  rs.Open();
+  {
+    RecordsetLoader load = rs.Load();
+    load.Text("").EndRow();
+    load.Null().EndRow();
+    load.Text("neighbour").EndRow();
+  }
+  EXPECT_EQ(rs["t"].Value(), Variant(""));
+  rs.MoveNext();
+  EXPECT_TRUE(rs["t"].Value().IsNull());
+  rs.MoveFirst();
+  // Enough rewrites of a long text that the discarded copies outweigh the live ones many times.
+  for (int i = 0; i < 40; ++i) {
+    rs["t"].Value(Variant(std::string(100000, static_cast<char>('a' + i % 26))));
+    rs.Update();
+  }
+  rs["t"].Value(Variant("short again"));
+  rs.Update();
+  EXPECT_EQ(rs["t"].Value(), Variant("short again"));
+  rs.MoveLast();
+  EXPECT_EQ(rs["t"].Value(), Variant("neighbour"));
+  rs.MovePrevious();
+  rs["t"].Value(Variant(""));
+  rs.Update();
+  EXPECT_EQ(rs["t"].Value(), Variant(""));
+}
+
 TEST(RecordsetLoad, LoadingMoreRowsAppendsThemToTheView) {
   auto rs = MakeFivePeople();
   rs->MoveLast();

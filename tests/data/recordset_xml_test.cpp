@@ -165,7 +165,14 @@ TEST(RecordsetXml, PendingChangesSurviveSaveAndOpen) {
   rs->Fields()["id"].Value(Variant(6));
   rs->Update();
 
-  auto reopened = OpenText(SaveToText(*rs));
+  const std::string text = SaveToText(*rs);
+  // The current row of an update holds what changed; a value that became Null is named.
+  EXPECT_NE(text.find("</rs:original>\n<z:row name='Alicia' rs:forcenull='amount'/>\n</rs:update>"),
+            std::string::npos);
+  EXPECT_NE(text.find("<rs:delete>\n<z:row id='2' name='bob'"), std::string::npos);
+  EXPECT_NE(text.find("<rs:insert>\n<z:row id='6'/>\n</rs:insert>"), std::string::npos);
+
+  auto reopened = OpenText(text);
   EXPECT_EQ(Ids(*reopened), (std::vector<int32_t>{1, 3, 4, 5, 6}));
   const std::vector<RowChange> changes = reopened->PendingChanges();
   ASSERT_EQ(changes.size(), 3u);
