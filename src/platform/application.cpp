@@ -113,16 +113,16 @@ void Application::Forget(Window& window) {
 }
 
 void Application::RootCreated(Window& root, const WindowOptions& options) {
-  NativeWindowSpec spec;
-  spec.kind = options.kind;
-  spec.title = root.title_;
-  spec.bounds = root.bounds_;
-  spec.visible = root.visible_;
-  spec.opacity = root.opacity_;
-  spec.owner = options.owner ? options.owner->native_ : 0;
-  spec.topmost = root.topmost_;
-  spec.activatable = root.activatable_;
-  root.native_ = backend_->CreateNativeWindow(spec);
+  NativeWindowSpec desc;
+  desc.kind = options.kind;
+  desc.title = root.title_;
+  desc.bounds = root.bounds_;
+  desc.visible = root.visible_;
+  desc.opacity = root.opacity_;
+  desc.owner = options.owner ? options.owner->native_ : 0;
+  desc.topmost = root.topmost_;
+  desc.activatable = root.activatable_;
+  root.native_ = backend_->CreateNativeWindow(desc);
   top_levels_.push_back(&root);
   // Topmost windows stay above the rest; a new window goes on top of its band.
   std::stable_partition(top_levels_.begin(), top_levels_.end(), [](Window* w) { return !w->topmost_; });

@@ -117,7 +117,7 @@ class Backend {
   virtual void Attach(Application& app) { (void)app; }
 
   // --- native windows (top-level and pop-up windows only) ---
-  virtual NativeWindowId CreateNativeWindow(const NativeWindowSpec& spec) = 0;
+  virtual NativeWindowId CreateNativeWindow(const NativeWindowSpec& desc) = 0;
   virtual void DestroyNativeWindow(NativeWindowId id) = 0;
   virtual void SetNativeTitle(NativeWindowId id, const std::string& title) = 0;
   virtual void SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) = 0;

@@ -46,14 +46,14 @@ class SdlDesktop : public ::testing::Test {
 
   NativeWindowId MakeWindow(Rect bounds, WindowKind kind = WindowKind::TopLevel, bool activatable = true,
                             NativeWindowId owner = 0) {
-    NativeWindowSpec spec;
-    spec.kind = kind;
-    spec.title = "Test";
-    spec.bounds = bounds;
-    spec.visible = true;
-    spec.activatable = activatable;
-    spec.owner = owner;
-    return backend->CreateNativeWindow(spec);
+    NativeWindowSpec desc;
+    desc.kind = kind;
+    desc.title = "Test";
+    desc.bounds = bounds;
+    desc.visible = true;
+    desc.activatable = activatable;
+    desc.owner = owner;
+    return backend->CreateNativeWindow(desc);
   }
 
   // Runs the backend's loop, collecting events, until `done` holds; false after 5 seconds of

@@ -15,13 +15,13 @@ TEST_F(SdlDesktop, PresentedImageAppearsExactlyOnTheClientArea) {
 }
 
 TEST_F(SdlDesktop, ImagePresentedWhileHiddenAppearsWhenShown) {
-  NativeWindowSpec spec;
-  spec.bounds = Rect::FromSize(300, 200, 64, 48);
-  NativeWindowId form = backend->CreateNativeWindow(spec);
+  NativeWindowSpec desc;
+  desc.bounds = Rect::FromSize(300, 200, 64, 48);
+  NativeWindowId form = backend->CreateNativeWindow(desc);
   PixelBuffer image = QuadrantImage(64, 48, 0x805030);
   backend->Present(form, image);
   backend->SetNativeVisible(form, true);
-  EXPECT_TRUE(PumpUntilOnScreen(spec.bounds, image));
+  EXPECT_TRUE(PumpUntilOnScreen(desc.bounds, image));
 }
 
 TEST_F(SdlDesktop, UncoveredPartIsRepaintedFromTheLastImageWithoutTheApplication) {
@@ -164,9 +164,9 @@ TEST_F(SdlDesktop, HitTesterFromRegionsAnswersTheFirstRegionContainingThePoint) 
 }
 
 TEST_F(SdlDesktop, ChildWindowsHaveNoNativeWindow) {
-  NativeWindowSpec spec;
-  spec.kind = WindowKind::Child;
-  EXPECT_THROW(backend->CreateNativeWindow(spec), Error);
+  NativeWindowSpec desc;
+  desc.kind = WindowKind::Child;
+  EXPECT_THROW(backend->CreateNativeWindow(desc), Error);
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ void HeadlessBackend::SendNativeEvent(const NativeEvent& event) {
   if (event.kind == NativeEventKind::Moved || event.kind == NativeEventKind::Resized) {
     auto it = natives_.find(event.window);
     if (it != natives_.end()) {
-      Rect& b = it->second.spec.bounds;
+      Rect& b = it->second.desc.bounds;
       b = event.kind == NativeEventKind::Moved
               ? Rect::FromSize(event.bounds.left, event.bounds.top, b.Width(), b.Height())
               : Rect::FromSize(b.left, b.top, event.bounds.Width(), event.bounds.Height());
@@ -178,9 +178,9 @@ void HeadlessBackend::SendNativeEvent(const NativeEvent& event) {
 // ---------------------------------------------------------------------------------------------
 // Native windows
 
-NativeWindowId HeadlessBackend::CreateNativeWindow(const NativeWindowSpec& spec) {
+NativeWindowId HeadlessBackend::CreateNativeWindow(const NativeWindowSpec& desc) {
   NativeWindowId id = next_native_++;
-  natives_[id].spec = spec;
+  natives_[id].desc = desc;
   stacking_.push_back(id);
   return id;
 }
@@ -192,19 +192,19 @@ void HeadlessBackend::DestroyNativeWindow(NativeWindowId id) {
 }
 
 void HeadlessBackend::SetNativeTitle(NativeWindowId id, const std::string& title) {
-  if (auto it = natives_.find(id); it != natives_.end()) it->second.spec.title = title;
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.desc.title = title;
 }
 
 void HeadlessBackend::SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) {
-  if (auto it = natives_.find(id); it != natives_.end()) it->second.spec.bounds = screen_bounds;
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.desc.bounds = screen_bounds;
 }
 
 void HeadlessBackend::SetNativeVisible(NativeWindowId id, bool visible) {
-  if (auto it = natives_.find(id); it != natives_.end()) it->second.spec.visible = visible;
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.desc.visible = visible;
 }
 
 void HeadlessBackend::SetNativeOpacity(NativeWindowId id, uint8_t opacity) {
-  if (auto it = natives_.find(id); it != natives_.end()) it->second.spec.opacity = opacity;
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.desc.opacity = opacity;
 }
 
 void HeadlessBackend::RestackNativeWindows(std::span<const NativeWindowId> bottom_to_top) {
@@ -227,9 +227,9 @@ PixelBuffer HeadlessBackend::ScreenShot() const {
   PixelBuffer shot(screen_.Width(), screen_.Height(), desktop_pixel_);
   for (NativeWindowId id : stacking_) {
     auto it = natives_.find(id);
-    if (it == natives_.end() || !it->second.spec.visible) continue;
-    const Rect& b = it->second.spec.bounds;
-    BlendOnto(shot, b.left - screen_.left, b.top - screen_.top, it->second.presented, it->second.spec.opacity);
+    if (it == natives_.end() || !it->second.desc.visible) continue;
+    const Rect& b = it->second.desc.bounds;
+    BlendOnto(shot, b.left - screen_.left, b.top - screen_.top, it->second.presented, it->second.desc.opacity);
   }
   return shot;
 }

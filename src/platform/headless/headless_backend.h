@@ -24,7 +24,7 @@ class Window;
 class HeadlessBackend : public Backend {
  public:
   struct NativeRecord {
-    NativeWindowSpec spec;  // kept current: bounds, title, visibility, opacity
+    NativeWindowSpec desc;  // kept current: bounds, title, visibility, opacity
     PixelBuffer presented;  // the last composed image presented
     int present_count = 0;
   };
@@ -69,7 +69,7 @@ class HeadlessBackend : public Backend {
 
   // --- Backend ---
   void Attach(Application& app) override { app_ = &app; }
-  NativeWindowId CreateNativeWindow(const NativeWindowSpec& spec) override;
+  NativeWindowId CreateNativeWindow(const NativeWindowSpec& desc) override;
   void DestroyNativeWindow(NativeWindowId id) override;
   void SetNativeTitle(NativeWindowId id, const std::string& title) override;
   void SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) override;

@@ -161,38 +161,38 @@ std::string SdlBackend::VideoDriver() const {
 // ---------------------------------------------------------------------------------------------
 // Native windows
 
-NativeWindowId SdlBackend::CreateNativeWindow(const NativeWindowSpec& spec) {
-  if (spec.kind == WindowKind::Child)
+NativeWindowId SdlBackend::CreateNativeWindow(const NativeWindowSpec& desc) {
+  if (desc.kind == WindowKind::Child)
     throw Error(kErrInvalidCall, "Child windows have no native window", kSource);
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (spec.kind == WindowKind::Popup) {
+  if (desc.kind == WindowKind::Popup) {
     flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
     // A pop-up menu window is never managed or focused by the desktop (override-redirect on X11).
-    if (!spec.activatable) flags |= SDL_WINDOW_POPUP_MENU;
+    if (!desc.activatable) flags |= SDL_WINDOW_POPUP_MENU;
   } else {
     flags |= SDL_WINDOW_RESIZABLE;
   }
-  if (spec.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  Rect bounds = Rect::FromSize(spec.bounds.left, spec.bounds.top, std::max(1, spec.bounds.Width()),
-                               std::max(1, spec.bounds.Height()));
+  if (desc.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  Rect bounds = Rect::FromSize(desc.bounds.left, desc.bounds.top, std::max(1, desc.bounds.Width()),
+                               std::max(1, desc.bounds.Height()));
   SDL_Window* window =
-      SDL_CreateWindow(spec.title.c_str(), bounds.left, bounds.top, bounds.Width(), bounds.Height(), flags);
+      SDL_CreateWindow(desc.title.c_str(), bounds.left, bounds.top, bounds.Width(), bounds.Height(), flags);
   if (window == nullptr) ThrowSdl("Cannot create a window");
 
   NativeWindowId id = impl_->next_id++;
   Impl::Native& n = impl_->natives[id];
   n.window = window;
-  n.kind = spec.kind;
-  n.activatable = spec.activatable;
+  n.kind = desc.kind;
+  n.activatable = desc.activatable;
   n.bounds = bounds;
   impl_->by_sdl_id[SDL_GetWindowID(window)] = id;
   if (!impl_->x11_looked_up) {
     impl_->x11_looked_up = true;
     impl_->x11 = sdl::X11Link::Open(window);
   }
-  if (const Impl::Native* owner = impl_->Find(spec.owner)) SDL_SetWindowModalFor(window, owner->window);
-  SetNativeOpacity(id, spec.opacity);
-  if (spec.visible) SetNativeVisible(id, true);
+  if (const Impl::Native* owner = impl_->Find(desc.owner)) SDL_SetWindowModalFor(window, owner->window);
+  SetNativeOpacity(id, desc.opacity);
+  if (desc.visible) SetNativeVisible(id, true);
   return id;
 }
 

@@ -98,7 +98,7 @@ class SdlBackend final : public Backend {
   int SoundRemainingMs() const;
 
   // --- Backend ---
-  NativeWindowId CreateNativeWindow(const NativeWindowSpec& spec) override;
+  NativeWindowId CreateNativeWindow(const NativeWindowSpec& desc) override;
   void DestroyNativeWindow(NativeWindowId id) override;
   void SetNativeTitle(NativeWindowId id, const std::string& title) override;
   void SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) override;

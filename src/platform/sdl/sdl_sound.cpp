@@ -8,7 +8,7 @@ namespace corvana::sdl {
 namespace {
 
 struct WaveData {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec desc{};
   Uint8* bytes = nullptr;
   Uint32 length = 0;
   ~WaveData() { SDL_FreeWAV(bytes); }
@@ -19,7 +19,7 @@ struct StreamHandle {
   ~StreamHandle() { SDL_FreeAudioStream(stream); }
 };
 
-int BytesPerFrame(const SDL_AudioSpec& spec) { return SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels; }
+int BytesPerFrame(const SDL_AudioSpec& desc) { return SDL_AUDIO_BITSIZE(desc.format) / 8 * desc.channels; }
 
 }  // namespace
 
@@ -55,9 +55,9 @@ void WavePlayer::Play(const std::string& path) {
   Stop();
   if (path.empty()) return;
   WaveData wave;
-  if (SDL_LoadWAV(path.c_str(), &wave.spec, &wave.bytes, &wave.length) == nullptr) return;
+  if (SDL_LoadWAV(path.c_str(), &wave.desc, &wave.bytes, &wave.length) == nullptr) return;
   if (!EnsureDevice()) return;
-  StreamHandle converter{SDL_NewAudioStream(wave.spec.format, wave.spec.channels, wave.spec.freq, spec_.format,
+  StreamHandle converter{SDL_NewAudioStream(wave.desc.format, wave.desc.channels, wave.desc.freq, spec_.format,
                                             spec_.channels, spec_.freq)};
   if (converter.stream == nullptr) return;
   if (SDL_AudioStreamPut(converter.stream, wave.bytes, static_cast<int>(wave.length)) != 0) return;
