@@ -6,6 +6,7 @@
 // its thread's cache is gone still has everything it draws with. Glyphs live in unordered_maps, whose
 // elements never move, so the Glyph pointers in GlyphRuns and in the character tables stay valid as
 // long as their SizedFace lives.
+#include "platform/utf8.h"
 #include "render/font.h"
 
 #include <fontconfig/fontconfig.h>
@@ -67,24 +68,7 @@ char32_t DecodeUtf8(std::string_view s, size_t& pos) {
   return cp;
 }
 
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
+void AppendUtf8(std::string& out, char32_t ch) { utf8::Append(out, ch); }
 
 namespace font_detail {
 

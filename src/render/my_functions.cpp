@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "platform/error.h"
+#include "platform/utf8.h"
 #include "platform/window.h"
 #include "render/desktop_settings.h"
 #include "render/message_hook_object.h"
@@ -40,23 +41,7 @@ ThreadComponent& Slot() {
   return tComponent;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+void AppendUtf8(std::string& out, char32_t cp) { utf8::Append(out, cp); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
