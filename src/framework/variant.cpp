@@ -16,9 +16,9 @@
 #include <locale.h>
 #include <new>
 
-#include "platform/utf8.h"
 #include "framework/format.h"
 #include "platform/error.h"
+#include "platform/utf8.h"
 
 namespace corvana {
 
