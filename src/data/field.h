@@ -99,9 +99,10 @@ class Fields {
   int32_t IndexOf(std::string_view name) const;
 
   // Adds a column to a closed recordset (3219 when it is open, 3367 for a name already present,
-  // 3001 for a type the recordset cannot hold). definedSize 0 takes the type's natural size
-  // (characters for text, bytes for binary). adFldUnspecified gives an updatable field that
-  // accepts Null; adFldFixed and adFldLong are added from the type in every case.
+  // 3001 for a type the recordset cannot hold). definedSize is characters for text and bytes for
+  // binary; fixed-size types take their own size whatever is given; 0 leaves a text or binary
+  // field unlimited (long types report 2147483647). adFldUnspecified gives an updatable field
+  // that accepts Null; adFldFixed and adFldLong are added from the type in every case.
   void Append(std::string_view name, DataTypeEnum type, int32_t definedSize = 0,
               int32_t attributes = adFldUnspecified);
   // Removes a column from a closed recordset.
