@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "framework/date.h"
 
 namespace corvana::recordset_detail {
@@ -368,21 +369,7 @@ class XmlParser {
 
   void AppendUtf8(std::string& out, uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) Fail("invalid character reference");
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    utf8::Append(out, static_cast<char32_t>(cp));
   }
 
   std::string ReadValue() {
@@ -696,26 +683,26 @@ class RecordsetXmlReader {
     }
   }
 
-  void ReadColumnAttributes(const XmlTag& tag, ColumnSpec& spec) {
+  void ReadColumnAttributes(const XmlTag& tag, ColumnSpec& shape) {
     for (const XmlAttribute& a : tag.attributes) {
       if (a.name.ns.empty() && a.name.local == "name") {
-        spec.xmlName = a.value;
+        shape.xmlName = a.value;
       } else if (a.name.ns == kDatatypeNs) {
-        if (a.name.local == "type") spec.dtType = a.value;
-        if (a.name.local == "maxLength") spec.maxLength = ParseInt(a.value);
+        if (a.name.local == "type") shape.dtType = a.value;
+        if (a.name.local == "maxLength") shape.maxLength = ParseInt(a.value);
       } else if (a.name.ns == kRowsetNs) {
         const std::string& n = a.name.local;
-        if (n == "number") spec.number = ParseInt(a.value);
-        else if (n == "name") spec.name = a.value;
-        else if (n == "dbtype") spec.dbType = a.value;
-        else if (n == "fixedlength") spec.fixed = IsTrueText(a.value);
-        else if (n == "long") spec.isLong = IsTrueText(a.value);
-        else if (n == "precision") spec.precision = ParseInt(a.value);
-        else if (n == "scale") spec.scale = ParseInt(a.value);
-        else if (n == "maybenull") spec.mayBeNull = IsTrueText(a.value);
+        if (n == "number") shape.number = ParseInt(a.value);
+        else if (n == "name") shape.name = a.value;
+        else if (n == "dbtype") shape.dbType = a.value;
+        else if (n == "fixedlength") shape.fixed = IsTrueText(a.value);
+        else if (n == "long") shape.isLong = IsTrueText(a.value);
+        else if (n == "precision") shape.precision = ParseInt(a.value);
+        else if (n == "scale") shape.scale = ParseInt(a.value);
+        else if (n == "maybenull") shape.mayBeNull = IsTrueText(a.value);
         else {
           for (const AttributeFlag& flag : kColumnFlags) {
-            if (n == flag.name && IsTrueText(a.value)) spec.flags |= flag.flag;
+            if (n == flag.name && IsTrueText(a.value)) shape.flags |= flag.flag;
           }
         }
       }
@@ -759,21 +746,21 @@ class RecordsetXmlReader {
                        [](const ColumnSpec& a, const ColumnSpec& b) { return a.number < b.number; });
     }
     table_ = std::make_shared<Table>();
-    for (const ColumnSpec& spec : specs_) {
-      if (spec.xmlName.empty()) parser_.Fail("a column without a name");
-      const std::optional<DataTypeEnum> type = TypeOfXml(spec.dtType, spec.dbType, spec.fixed, spec.isLong);
-      if (!type) parser_.Fail("unknown data type '" + spec.dtType + "'");
-      const std::string& name = spec.name.empty() ? spec.xmlName : spec.name;
+    for (const ColumnSpec& shape : specs_) {
+      if (shape.xmlName.empty()) parser_.Fail("a column without a name");
+      const std::optional<DataTypeEnum> type = TypeOfXml(shape.dtType, shape.dbType, shape.fixed, shape.isLong);
+      if (!type) parser_.Fail("unknown data type '" + shape.dtType + "'");
+      const std::string& name = shape.name.empty() ? shape.xmlName : shape.name;
       if (table_->FieldIndex(name) >= 0) parser_.Fail("column '" + name + "' appears twice");
-      int32_t attributes = spec.flags;
-      if (spec.mayBeNull) attributes |= adFldMayBeNull;
+      int32_t attributes = shape.flags;
+      if (shape.mayBeNull) attributes |= adFldMayBeNull;
       const bool sized = *type == adChar || *type == adVarChar || *type == adWChar || *type == adVarWChar ||
                          *type == adBinary || *type == adVarBinary || *type == adLongVarChar ||
                          *type == adLongVarWChar || *type == adLongVarBinary;
-      FieldInfo info = MakeFieldInfo(name, *type, sized ? std::max(spec.maxLength, 0) : 0, attributes);
-      if (spec.precision) info.precision = static_cast<uint8_t>(*spec.precision);
-      if (spec.scale) info.numericScale = static_cast<uint8_t>(*spec.scale);
-      columnOf_.emplace(spec.xmlName, table_->FieldCount());
+      FieldInfo info = MakeFieldInfo(name, *type, sized ? std::max(shape.maxLength, 0) : 0, attributes);
+      if (shape.precision) info.precision = static_cast<uint8_t>(*shape.precision);
+      if (shape.scale) info.numericScale = static_cast<uint8_t>(*shape.scale);
+      columnOf_.emplace(shape.xmlName, table_->FieldCount());
       table_->AddField(std::move(info));
     }
   }
