@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/utf8.h"
 #include "framework/date.h"
+#include "platform/utf8.h"
 
 namespace corvana::recordset_detail {
 
