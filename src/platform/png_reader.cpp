@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -12,6 +13,7 @@ namespace corvana {
 
 namespace {
 constexpr int kErrInvalidPicture = 481;
+constexpr unsigned kMaxPngSide = 16384;
 constexpr int kErrFileNotFound = 53;
 }  // namespace
 
@@ -19,19 +21,28 @@ PixelBuffer DecodePng(std::span<const uint8_t> bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-    throw Error(kErrInvalidPicture, std::string("Invalid picture: ") + image.message, "DecodePng");
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    throw Error(kErrInvalidPicture, std::string("Invalid picture: PNG data rejected (") + image.message + ")",
+                "DecodePng");
+  // The header's size is checked before anything is allocated: a few bytes must not claim gigabytes.
+  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide || image.height > kMaxPngSide) {
     png_image_free(&image);
-    throw Error(kErrInvalidPicture, std::string("Invalid picture: ") + image.message, "DecodePng");
+    throw Error(kErrInvalidPicture, "Invalid picture: PNG size out of range", "DecodePng");
   }
-  PixelBuffer out(int(image.width), int(image.height), 0);
-  const uint8_t* src = rgba.data();
-  for (uint32_t& p : out.pixels) {
-    p = PixelFromRgb(src[0], src[1], src[2], src[3]);
-    src += 4;
+  // Bytes B, G, R, A in memory are the 0xAARRGGBB words of a PixelBuffer on a little-endian machine.
+  image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  PixelBuffer out;
+  try {
+    out.Resize(static_cast<int>(image.width), static_cast<int>(image.height), 0);
+  } catch (...) {
+    png_image_free(&image);
+    throw;
   }
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    throw Error(kErrInvalidPicture, "Invalid picture: PNG data rejected (" + message + ")", "DecodePng");
+  }
+  png_image_free(&image);
   return out;
 }
 

@@ -6,14 +6,13 @@
 // and pixel rows must be present in full. A file that fails any check raises 481 naming the fault;
 // nothing is guessed and no partial picture is returned. Colour-table indices beyond the table read as
 // black, as the platform draws them.
-#include <png.h>
 
-#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/error.h"
+#include "platform/png_reader.h"
 #include "render/picture.h"
 #include "render/picture_codec.h"
 #include "render/surface.h"
@@ -25,31 +24,8 @@ namespace picture_detail {
 void ThrowInvalidPicture(const std::string& reason) { throw Error(481, "Invalid picture: " + reason, "Picture"); }
 
 PixelBuffer DecodePng(const uint8_t* data, size_t size) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size))
-    ThrowInvalidPicture(std::string("PNG data rejected (") + image.message + ")");
-  if (image.width == 0 || image.height == 0 || image.width > unsigned(kMaxPictureSide) ||
-      image.height > unsigned(kMaxPictureSide)) {
-    png_image_free(&image);
-    ThrowInvalidPicture("PNG size out of range");
-  }
-  // Bytes B, G, R, A in memory are the 0xAARRGGBB words of a PixelBuffer on a little-endian machine.
-  image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
-  PixelBuffer pixels;
-  try {
-    pixels.Resize(static_cast<int>(image.width), static_cast<int>(image.height), 0);
-  } catch (...) {
-    png_image_free(&image);
-    throw;
-  }
-  if (!png_image_finish_read(&image, nullptr, pixels.pixels.data(), 0, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    ThrowInvalidPicture("PNG data rejected (" + message + ")");
-  }
-  png_image_free(&image);
+  PixelBuffer pixels = corvana::DecodePng(std::span<const uint8_t>(data, size));
+  if (pixels.width > kMaxPictureSide || pixels.height > kMaxPictureSide) ThrowInvalidPicture("PNG size out of range");
   return pixels;
 }
 
