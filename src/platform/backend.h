@@ -103,6 +103,14 @@ struct NativeEvent {
 
 enum class ClockKind { Real, Virtual };
 
+// One display of the desktop: its whole area and the part windows may use (without panels and
+// docks), both in screen coordinates.
+struct MonitorInfo {
+  Rect bounds;
+  Rect work_area;
+  bool primary = false;
+};
+
 struct LockKeyState {
   bool caps = false;
   bool num = false;
@@ -141,6 +149,8 @@ class Backend {
   virtual void CaptureMouse(bool captured) = 0;
   virtual LockKeyState LockKeys() = 0;
   virtual Rect ScreenBounds() = 0;
+  // The displays, primary first. A backend that knows of one screen only reports it whole.
+  virtual std::vector<MonitorInfo> Monitors() { return {MonitorInfo{ScreenBounds(), ScreenBounds(), true}}; }
 
   // --- services ---
   virtual std::string ClipboardText() = 0;
