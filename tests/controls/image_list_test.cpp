@@ -433,6 +433,23 @@ TEST_F(ImageListForm, FormFilesKeepImagesAndKeys) {
   EXPECT_EQ(FormToText(*loaded), text);
 }
 
+TEST_F(ImageListForm, ReportsChangesWithThePersistenceKeysAndSetsByName) {
+  auto form = MakeForm(false);
+  std::vector<std::string> changes;
+  form->on.PropertyChanged += [&](std::string& name, std::string& key) { changes.push_back(name + " " + key); };
+  auto& list = form->Add<MyImageList>("ImageList1");
+  list.SetProperty("IconSize", Variant(int16_t(IconSize24x24)));
+  list.ColourDepth(Deep_COLOR16);
+  EXPECT_EQ(changes, (std::vector<std::string>{"ImageList1 Iconsize", "ImageList1 ColourDepth"}));
+  EXPECT_EQ(list.IconWidth(), 24);
+  EXPECT_EQ(list.List().Depth(), Deep_COLOR16);
+  PropertyBag bag;
+  list.WriteProperties(bag);
+  EXPECT_EQ(CLng(bag.ReadProperty("IconSizeX")), 24);
+  EXPECT_EQ(CLng(bag.ReadProperty("Iconsize")), 1);
+  EXPECT_EQ(CLng(bag.ReadProperty("ColourDepth")), 16);
+}
+
 TEST_F(ImageListForm, KeepsItsSizeAndShowsOnlyInTheDesigner) {
   auto design = MakeForm(false);
   auto& shown = design->Add<MyImageList>("ImageList1", Placement{.Left = 150, .Top = 150, .Width = 1500, .Height = 900});

@@ -143,44 +143,49 @@ size_t MaskBlockLength(int width, int height) {
 
 std::vector<uint8_t> EncodeImageStream(const std::vector<PixelBuffer>& icons, bool keep_alpha) {
   std::vector<uint8_t> out;
+  size_t total = 0;
   for (const PixelBuffer& icon : icons) {
     const int w = icon.width;
     const int h = icon.height;
     if (w < 1 || h < 1 || w > kMaxStoredIconSide || h > kMaxStoredIconSide)
       throw Error(380, "Invalid property value: an icon of " + std::to_string(w) + " x " + std::to_string(h) +
                            " pixels cannot be stored", "MyImageList");
-    out.reserve(out.size() + kIconHeaderLength + 2 * kDescriptionLength + ColourBlockLength(w, h, kImageStreamVersion) +
-                MaskBlockLength(w, h));
+    total += kIconHeaderLength + 2 * kDescriptionLength + ColourBlockLength(w, h, kImageStreamVersion) +
+             MaskBlockLength(w, h);
+  }
+  out.reserve(total);
+  for (const PixelBuffer& icon : icons) {
+    const int w = icon.width;
+    const int h = icon.height;
     PutU32(out, 1);
     PutU32(out, uint32_t(w / 2));
     PutU32(out, uint32_t(h / 2));
 
     PutDescription(out, w, h, 4 * w, 32);
+    size_t at = out.size();
+    out.resize(at + ColourBlockLength(w, h, kImageStreamVersion));
     for (int y = h - 1; y >= 0; --y) {
-      for (int x = 0; x < w; ++x) {
-        const uint32_t p = icon.At(x, y);
+      const uint32_t* row = icon.Row(y);
+      for (int x = 0; x < w; ++x, at += 4) {
+        const uint32_t p = row[x];
         const uint8_t a = PixelAlpha(p);
-        if (a == 0) {
-          out.insert(out.end(), 4, 0);
-        } else {
-          out.push_back(PixelBlue(p));
-          out.push_back(PixelGreen(p));
-          out.push_back(PixelRed(p));
-          out.push_back(keep_alpha ? a : 0);
-        }
+        if (a == 0) continue;  // transparent pixels stay zero bytes
+        out[at] = PixelBlue(p);
+        out[at + 1] = PixelGreen(p);
+        out[at + 2] = PixelRed(p);
+        out[at + 3] = keep_alpha ? a : 0;
       }
     }
 
     PutDescription(out, w, h, (w + 15) / 16 * 2, 1);
     const size_t mask_start = out.size();
     const size_t stride = DibStride(w, 1);
-    for (int y = h - 1; y >= 0; --y) {
-      std::vector<uint8_t> row(stride, 0);
-      for (int x = 0; x < w; ++x)
-        if (PixelAlpha(icon.At(x, y)) == 0) row[size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-      out.insert(out.end(), row.begin(), row.end());
-    }
     out.resize(mask_start + MaskBlockLength(w, h), 0);
+    for (int y = h - 1; y >= 0; --y) {
+      uint8_t* row = out.data() + mask_start + size_t(h - 1 - y) * stride;
+      for (int x = 0; x < w; ++x)
+        if (PixelAlpha(icon.At(x, y)) == 0) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
   }
   return out;
 }
