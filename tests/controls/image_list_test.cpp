@@ -316,6 +316,19 @@ TEST_F(ImageListFixture, LoadsBitmapsWithABackColourAndMappedGreys) {
   EXPECT_FALSE(images.AddFromHandle(nullptr, IMAGE_ICON));
 }
 
+TEST_F(ImageListFixture, CopiesAnIconSizedAreaOfAPictureOrSurface) {
+  PixelBuffer pixels(6, 6, kGreen);
+  pixels.At(5, 5) = kRed;
+  auto picture = std::make_shared<Picture>(PictureType::Bitmap, pixels);
+  EXPECT_EQ(images.AddFromPictureBox(nullptr, picture, "area", 4, 4), 0);
+  EXPECT_EQ(images.List().Image(0).At(1, 1), kRed);
+  EXPECT_EQ(images.List().Image(0).At(2, 2), 0u);  // beyond the picture
+  target.At(3, 2) = kBlue;
+  images.AddFromPictureBox(&surface, nullptr, Variant(), 2, 2);
+  EXPECT_EQ(images.List().Image(1).At(1, 0), kBlue);
+  EXPECT_EQ(ErrorNumberOf([&] { images.AddFromPictureBox(nullptr, nullptr); }), 481);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Property bag
 

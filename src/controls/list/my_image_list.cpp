@@ -253,21 +253,14 @@ bool MyImageList::AddFromHandle(const PicturePtr& hImage, ImageTypes iType, cons
 
 int32_t MyImageList::AddFromPictureBox(const Surface* hDC, const PicturePtr& Pic, const Variant& vKey,
                                        int32_t LeftPixels, int32_t TopPixels, OLE_COLOR lBackColor) {
-  const PixelBuffer* from = nullptr;
-  Picture surface_copy;
-  if (Pic && !Pic->IsEmpty()) {
-    from = &Pic->Pixels();
-  } else if (hDC != nullptr) {
-    surface_copy = Picture(PictureType::Bitmap, hDC->Target());
-    from = &surface_copy.Pixels();
-  } else {
-    throw Error(481, "Invalid picture", kSource);
-  }
+  const bool fromPicture = Pic && !Pic->IsEmpty();
+  if (!fromPicture && hDC == nullptr) throw Error(481, "Invalid picture", kSource);
+  const PixelBuffer* from = fromPicture ? &Pic->Pixels() : &hDC->Target();
   PixelBuffer area(icon_size_x_, icon_size_y_, 0);
   for (int y = 0; y < area.height; ++y)
     for (int x = 0; x < area.width; ++x)
       if (from->Contains(LeftPixels + x, TopPixels + y)) area.At(x, y) = from->At(LeftPixels + x, TopPixels + y);
-  const PictureType type = Pic && !Pic->IsEmpty() ? Pic->Type() : PictureType::Bitmap;
+  const PictureType type = fromPicture ? Pic->Type() : PictureType::Bitmap;
   return AddImage(SourcePixels(Picture(type, std::move(area)), false, lBackColor), vKey, Variant());
 }
 
