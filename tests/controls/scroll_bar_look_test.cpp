@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScrollThumbPositions,
                                            ThumbPosRow{1, 8, 1, false, 28},  // 27.5 to even
                                            ThumbPosRow{10, 100, 0, true, 101}, ThumbPosRow{10, 100, 50, true, 59},
                                            ThumbPosRow{10, 100, 100, true, 17},
+                                           ThumbPosRow{10, 100, 500, false, 101},  // beyond Max: at the end
                                            ThumbPosRow{1, 8, 1, true, 90}));  // 90.5 to even
 
 TEST(ScrollGeometryTest, PositionDividesByMaxEvenWithAMinimumAboveZero) {

@@ -420,6 +420,18 @@ TEST_F(ScrollBarTest, EmptyBagReadsTheReadDefaults) {
   EXPECT_EQ(bar.ColorScheme(), xpBlue);
 }
 
+TEST_F(ScrollBarTest, StoredValueOutsideTheStoredRangeIsBroughtIntoIt) {
+  VelaXPHScrollBar& bar = AddStandard();
+  PropertyBag bag;
+  bag.WriteProperty("Max", Variant(int32_t{10}));
+  bag.WriteProperty("Value", Variant(int32_t{1000000000}));
+  bar.ReadProperties(bag);
+  Show();
+  EXPECT_EQ(bar.value(), 10);
+  EXPECT_EQ(bar.Geometry().thumbPos, 134 - 17 - bar.Geometry().thumbLength);
+  EXPECT_TRUE(journal.empty());
+}
+
 TEST_F(ScrollBarTest, SchemeIsReadUnderEitherSpellingOfItsKey) {
   VelaXPHScrollBar& bar = AddStandard();
   PropertyBag bag;

@@ -45,6 +45,9 @@ int ScrollThumbLength(int length, int32_t largeChange, int32_t max) {
 
 int ScrollThumbPos(int length, int thumbLength, int32_t max, int32_t value, bool rightToLeft) {
   const double travel = length - 2 * kScrollArrowLength - thumbLength;
+  // Assignments keep value <= Max; a value beyond it (Min above Max) must not push the thumb off
+  // the track.
+  value = std::min(value, max);
   if (!rightToLeft) {
     if (value < 1 || max < 1) return kScrollArrowLength;
     return RoundEven(kScrollArrowLength + travel / max * value);

@@ -98,6 +98,9 @@ void ScrollBarControl::OnInitProperties() {
 }
 
 void ScrollBarControl::OnReadProperties(const PropertyBag& /*bag*/) {
+  // A stored value outside the stored range is brought into it, as an assignment would (silently:
+  // restoring raises no events).
+  value_ = ClampScrollValue(value_, min_, max_);
   thumb_colours_ = ScrollThumbColours(color_scheme_);
   UpdateGeometry();
 }
