@@ -2,29 +2,26 @@
 // events, auto-repeat timing, page steps, drags, hover, right to left, persistence, and golden
 // pictures.
 //
-// The goldens live in tests/golden/. Run with CORVANA_UPDATE_GOLDENS=1 to rewrite them after a
-// deliberate change of the look, then review the pictures before committing them.
+// The goldens live in tests/golden/ (controls/golden_picture.h says how to rewrite them).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/basic/velaxp_scroll_bar.h"
+#include "controls/golden_picture.h"
 #include "framework/control_registry.h"
 #include "framework/error_number.h"
 #include "framework/form.h"
 #include "framework/form_file.h"
 #include "platform/application.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/png_writer.h"
-#include "render/picture.h"
 #include "render/skin.h"
 
 using namespace corvana;
+using corvana::testing_support::CompareWithGolden;
 using corvana::testing_support::ErrorNumberOf;
 
 namespace {
@@ -492,25 +489,6 @@ TEST_F(ScrollBarTest, PropertiesByNameGoThroughTheTable) {
 
 class ScrollBarGoldens : public ScrollBarTest, public ::testing::WithParamInterface<XPTheme> {};
 
-void CompareWithGolden(const PixelBuffer& painted, const std::string& name) {
-  const std::string path = std::string(CORVANA_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-  const char* update = std::getenv("CORVANA_UPDATE_GOLDENS");
-  if (update != nullptr && std::string(update) == "1") {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    SavePng(painted, path);
-    GTEST_SKIP() << "rewrote " << path;
-  }
-  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing; run with CORVANA_UPDATE_GOLDENS=1";
-  const Picture golden = Picture::FromFile(path);
-  ASSERT_EQ(golden.Width(), painted.width);
-  ASSERT_EQ(golden.Height(), painted.height);
-  int differing = 0;
-  for (int y = 0; y < painted.height; ++y)
-    for (int x = 0; x < painted.width; ++x)
-      if ((golden.Pixels().At(x, y) & 0xFFFFFFu) != (painted.At(x, y) & 0xFFFFFFu)) ++differing;
-  EXPECT_EQ(differing, 0) << "pixels differ from " << path;
-}
-
 TEST_P(ScrollBarGoldens, MatchThePicturesOnFile) {
   static const char* schemes[] = {"blue", "olive", "silver"};
   const XPTheme scheme = GetParam();
@@ -523,8 +501,10 @@ TEST_P(ScrollBarGoldens, MatchThePicturesOnFile) {
   }
   Show();
   MoveTo(h, h.Geometry().thumbPos + 4);
-  CompareWithGolden(h.GetWindow()->BackingStore(), std::string("velaxp_hscrollbar_") + schemes[scheme] + "_hot");
-  CompareWithGolden(v.GetWindow()->BackingStore(), std::string("velaxp_vscrollbar_") + schemes[scheme]);
+  EXPECT_NO_FATAL_FAILURE(
+      CompareWithGolden(h.GetWindow()->BackingStore(), std::string("velaxp_hscrollbar_") + schemes[scheme] + "_hot"));
+  EXPECT_NO_FATAL_FAILURE(
+      CompareWithGolden(v.GetWindow()->BackingStore(), std::string("velaxp_vscrollbar_") + schemes[scheme]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, ScrollBarGoldens, ::testing::Values(xpBlue, xpOliveGreen, xpSilver),
