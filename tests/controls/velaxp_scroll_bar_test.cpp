@@ -366,6 +366,20 @@ TEST_F(ScrollBarTest, DisablingWhileHeldStopsTheRepeat) {
   EXPECT_FALSE(bar.ButtonDown());
 }
 
+TEST_F(ScrollBarTest, LosingTheMouseWhileHeldEndsTheHold) {
+  VelaXPHScrollBar& bar = AddStandard();
+  VelaXPHScrollBar& other = Add<VelaXPHScrollBar>("hsbOther", 10, 60, 134, 17);
+  Show();
+  PressAt(bar, 125);
+  other.GetWindow()->SetCapture();
+  app.AdvanceClock(300);
+  EXPECT_EQ(bar.value(), 1);
+  EXPECT_FALSE(bar.ButtonDown());
+  EXPECT_FALSE(bar.RepeatRunning());
+  const PixelBuffer& pressed = SkinBitmap(ScrollRightArrowId(xpBlue, ScrollLook::Pressed)).Pixels();
+  EXPECT_NE(Pixel(bar, 125, 8), ColorFromPixel(pressed.At(8, 8)));
+}
+
 TEST_F(ScrollBarTest, SchemeChangeRefillsTheThumbColours) {
   VelaXPHScrollBar& bar = AddStandard();
   Show();

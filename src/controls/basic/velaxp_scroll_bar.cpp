@@ -246,12 +246,14 @@ bool ScrollBarControl::Press(int along, PressKind kind) {
 
 void ScrollBarControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
   if (!RaiseMouseDown(button, shift, x, y)) return;
+  WatchCapture();
   last_mouse_button_ = button;
   left_down_ = button == vbLeftButton;
   Press(AlongOf(x, y), PressKind::Single);
 }
 
 void ScrollBarControl::HandleDoubleClick(int16_t /*shift*/, float x, float y) {
+  WatchCapture();
   last_mouse_button_ = vbLeftButton;
   left_down_ = true;
   if (!Press(AlongOf(x, y), PressKind::Double)) return;
@@ -295,6 +297,20 @@ void ScrollBarControl::HandleMouseUp(int16_t button, int16_t shift, float x, flo
 void ScrollBarControl::HandleClick() {
   if (pressed_part_ == kScrollFirstArrow) Raise(on.LeftArrowClick);
   if (pressed_part_ == kScrollLastArrow) Raise(on.RightArrowClick);
+}
+
+void ScrollBarControl::WatchCapture() {
+  if (capture_watch_.Attached() || !IsAttached()) return;
+  capture_watch_ = GetWindow()->AddHook({WM_CAPTURECHANGED}, [this](Message& msg, HookNext& next) -> intptr_t {
+    const intptr_t result = next(msg);
+    if (button_down_ && msg.OtherWindow() != hwnd()) {
+      Guarded("CaptureChanged", [&] {
+        EndInteraction();
+        ReDraw(0, kForce);
+      });
+    }
+    return result;
+  });
 }
 
 void ScrollBarControl::EndInteraction() {

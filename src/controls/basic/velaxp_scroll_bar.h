@@ -25,6 +25,7 @@
 //   hover tick (timer 2)   | cursor off, no button     | HotPart none, timer off
 //   release                |                           | ButtonDown and Dragging end, repeat timer
 //                          |                           | off, HotPart from the cursor, repainted
+//   mouse lost (capture)   | ButtonDown                | as a release
 //   click (left)           | PressedPart an arrow      | LeftArrowClick or RightArrowClick
 //   double click (left)    |                           | the press again (an arrow: first
 //                          |                           | LeftArrowDblClick or RightArrowDblClick),
@@ -136,6 +137,9 @@ class ScrollBarControl : public Control {
   void RepeatTick();
   void HoverTick();
   void EndInteraction();
+  // A hold ends when the bar loses the mouse without a release (hidden, disabled, another window
+  // capturing it): otherwise the repeat would run on to the end of the range.
+  void WatchCapture();
 
   ScrollOrientation orientation_;
   int32_t large_change_ = 10;
@@ -156,6 +160,7 @@ class ScrollBarControl : public Control {
   int track_pixels_ = 0;
   int last_along_ = 0;
   int repeat_interval_ = 0;
+  MessageHook capture_watch_;
 };
 
 class VelaXPHScrollBar final : public ScrollBarControl {
