@@ -218,7 +218,6 @@ bool ScrollBarControl::StepFor(int part) {
 }
 
 bool ScrollBarControl::Press(int along, PressKind kind) {
-  Liveness::Guard self = Watch();
   last_along_ = along;
   pressed_part_ = ScrollPartAt(geometry_, along);
   if (kind == PressKind::Double && IsArrow(pressed_part_)) {
@@ -240,8 +239,9 @@ bool ScrollBarControl::Press(int along, PressKind kind) {
   const int delay = kind == PressKind::Double ? kDoubleClickRepeatDelayMs
                     : IsArrow(pressed_part_)  ? kArrowRepeatDelayMs
                                               : kTrackRepeatDelayMs;
-  if (!dragging_) StartRepeat(delay);
-  return self.Alive();
+  // A Change handler may have ended the hold (disabling the bar, say).
+  if (button_down_) StartRepeat(delay);
+  return true;
 }
 
 void ScrollBarControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
@@ -352,7 +352,6 @@ void ScrollBarControl::RepeatTick() {
     StopRepeat();
     return;
   }
-  Liveness::Guard self = Watch();
   const int part = pressed_part_;
   if (IsArrow(part)) {
     if (!StepFor(part)) return;
@@ -361,7 +360,8 @@ void ScrollBarControl::RepeatTick() {
     // Paging stops once the thumb has reached the cursor, as on every desktop.
     if (!StepFor(part)) return;
   }
-  if (!self || !button_down_) return;
+  // A handler may have ended the hold.
+  if (!button_down_) return;
   if (repeat_interval_ != kRepeatIntervalMs && IsAttached()) {
     GetWindow()->SetTimer(kRepeatTimer, kRepeatIntervalMs);
     repeat_interval_ = kRepeatIntervalMs;
