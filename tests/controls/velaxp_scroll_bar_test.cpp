@@ -380,6 +380,22 @@ TEST_F(ScrollBarTest, LosingTheMouseWhileHeldEndsTheHold) {
   EXPECT_NE(Pixel(bar, 125, 8), ColorFromPixel(pressed.At(8, 8)));
 }
 
+TEST_F(ScrollBarTest, HandlerMayRemoveTheBarDuringAHold) {
+  VelaXPHScrollBar& bar = AddStandard();
+  Show();
+  int changes = 0;
+  bar.on.Change += [&] {
+    if (++changes == 2) form->Remove(bar);
+  };
+  PressAt(bar, 125);
+  app.AdvanceClock(100);  // the first repeat step removes the bar
+  app.AdvanceClock(200);
+  desktop->MouseUp();
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(form->Controls("hsbTest"), nullptr);
+  EXPECT_EQ(app.TimerCount(), 0u);
+}
+
 TEST_F(ScrollBarTest, SchemeChangeRefillsTheThumbColours) {
   VelaXPHScrollBar& bar = AddStandard();
   Show();
