@@ -52,13 +52,6 @@ bool StartsWithNoCase(const std::string& text, std::string_view prefix) {
   return true;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The path of a file:// URL (local host only), percent escapes decoded; empty when it names none.
 std::string PathOfFileUrl(const std::string& url) {
   std::string rest = url.substr(5);  // after "file:"
@@ -70,17 +63,13 @@ std::string PathOfFileUrl(const std::string& url) {
     if (!host.empty() && host != "localhost") return {};
     rest.erase(0, slash);
   }
-  std::string path;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-      const char c = static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-      if (c == '\0') return {};
-      path.push_back(c);
-      i += 2;
-    } else {
-      path.push_back(rest[i]);
-    }
-  }
+  int length = 0;
+  char* decoded = curl_easy_unescape(nullptr, rest.c_str(), static_cast<int>(rest.size()), &length);
+  if (decoded == nullptr) return {};
+  std::string path(decoded, static_cast<size_t>(length));
+  curl_free(decoded);
+  // An escaped NUL would cut the path short where the system reads it.
+  if (path.find('\0') != std::string::npos) return {};
   return path;
 }
 

@@ -18,11 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "net/net_fixture.h"
 #include "net/winsock_errors.h"
 #include "platform/application.h"
 #include "platform/headless/headless_backend.h"
 
 using namespace corvana;
+using corvana::nettest::RawSocket;
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,15 +50,7 @@ class LoopbackHttpServer {
   static constexpr size_t kDataSize = 300 * 1024;
 
   LoopbackHttpServer() : data_(Payload(kDataSize)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(listener_, 8);
-    socklen_t len = sizeof a;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listener_ = RawSocket::ListenLoopback(port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackHttpServer() {
@@ -65,9 +59,8 @@ class LoopbackHttpServer {
       stop_ = true;
       cv_.notify_all();
     }
-    shutdown(listener_, SHUT_RDWR);
+    shutdown(listener_.Fd(), SHUT_RDWR);
     thread_.join();
-    close(listener_);
   }
 
   static constexpr size_t kPiece = 32 * 1024;
@@ -85,58 +78,48 @@ class LoopbackHttpServer {
  private:
   void Serve() {
     while (!stop_) {
-      const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) return;
+      RawSocket client = listener_.AcceptOne();
+      if (!client.Valid()) return;
       ++requests_;
       Answer(client);
-      close(client);
     }
   }
 
-  void Answer(int client) {
+  void Answer(const RawSocket& client) {
     std::string request;
     char buf[4096];
     while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = recv(client, buf, sizeof buf, 0);
+      const ssize_t n = recv(client.Fd(), buf, sizeof buf, 0);
       if (n <= 0) return;
       request.append(buf, static_cast<size_t>(n));
     }
     const size_t start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
     if (path == "/data") {
-      Send(client, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(data_.size()) + "\r\n\r\n");
-      for (size_t at = 0; at < data_.size(); at += kPiece) Send(client, data_.substr(at, kPiece));
+      client.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(data_.size()) + "\r\n\r\n");
+      for (size_t at = 0; at < data_.size(); at += kPiece) client.Send(data_.substr(at, kPiece));
     } else if (path == "/paced") {
-      Send(client, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(data_.size()) + "\r\n\r\n");
+      client.Send("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(data_.size()) + "\r\n\r\n");
       for (size_t at = 0, piece = 0; at < data_.size(); at += kPiece, ++piece) {
         std::unique_lock lock(mutex_);
         cv_.wait(lock, [&] { return stop_ || allowed_ > piece; });
         if (stop_) return;
         lock.unlock();
-        Send(client, data_.substr(at, kPiece));
+        client.Send(data_.substr(at, kPiece));
       }
     } else if (path == "/chunked") {
-      Send(client, "HTTP/1.0 200 OK\r\n\r\nno length given");
+      client.Send("HTTP/1.0 200 OK\r\n\r\nno length given");
     } else if (path == "/moved") {
-      Send(client, "HTTP/1.0 302 Found\r\nLocation: /data\r\nContent-Length: 0\r\n\r\n");
+      client.Send("HTTP/1.0 302 Found\r\nLocation: /data\r\nContent-Length: 0\r\n\r\n");
     } else if (path == "/escape") {
-      Send(client, "HTTP/1.0 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n");
+      client.Send("HTTP/1.0 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n");
     } else {
-      Send(client, "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
-    }
-  }
-
-  static void Send(int client, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = send(client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      done += static_cast<size_t>(n);
+      client.Send("HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found");
     }
   }
 
   std::string data_;
-  int listener_ = -1;
+  RawSocket listener_;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> requests_{0};
@@ -146,17 +129,11 @@ class LoopbackHttpServer {
   std::thread thread_;
 };
 
-// A port nobody listens on.
+// A port nobody listens on (any more).
 int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
+  int port = 0;
+  RawSocket::ListenLoopback(port);
+  return port;
 }
 
 class DownloadTest : public ::testing::Test {
@@ -280,6 +257,7 @@ TEST_F(DownloadTest, FailuresAreReportedAndNeverComplete) {
       {dir.string(), kDownloadErrFileAccess},
       {"ftp://127.0.0.1/data", kDownloadErrBadTarget},
       {"file://elsewhere/etc/hostname", kDownloadErrBadTarget},
+      {"file://" + (dir / "a%00b").string(), kDownloadErrBadTarget},
       {"", kDownloadErrBadTarget},
   };
   for (const Row& row : rows) {
@@ -311,12 +289,11 @@ TEST_F(DownloadTest, LocalFileIsReadInChunksFromTheLoop) {
 }
 
 TEST_F(DownloadTest, FileUrlsAreDecoded) {
-  const std::string path = WriteFile("with space.txt", "spaced");
+  WriteFile("with space.txt", "spaced");
   download.Start("file://" + (dir / "with%20space.txt").string());
   RunToEnd();
   ASSERT_TRUE(completed) << error_text;
   EXPECT_EQ(content, "spaced");
-  (void)path;
 }
 
 TEST_F(DownloadTest, EmptyFileCompletesEmpty) {

@@ -296,7 +296,8 @@ void VelaXPLabel::Paint(Surface& surface, uint8_t curStat) const {
     // What the container painted under the label.
     surface.FillRect(Rect{0, 0, W, H}, ResolveColor(back_color_));
     const Window& window = *GetWindow();
-    surface.Blit(0, 0, window.Parent()->BackingStore(), window.Bounds());
+    const Window& container = *window.Parent();
+    surface.Blit(0, 0, container.BackingStore(), window.Bounds());
   } else {
     surface.FillRect(Rect{0, 0, W, H}, ResolveColor(back_color_));
   }
