@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/error.h"
 
@@ -31,14 +32,18 @@ std::string Item(nl_item item, locale_t locale) {
   return text != nullptr ? text : "";
 }
 
+// Past the flags and alternative-digit modifiers of a conversion, which do not change its field.
+size_t SkipFlags(const std::string& layout, size_t i) {
+  while (i < layout.size() && std::string_view("EO-_0^#").find(layout[i]) != std::string_view::npos) ++i;
+  return i;
+}
+
 // The first character of a layout that is not part of a conversion: "%d.%m.%Y" -> ".".
 std::string SeparatorOf(const std::string& layout) {
   for (size_t i = 0; i < layout.size(); ++i) {
     if (layout[i] == '%') {
       ++i;
-      while (i < layout.size() && (layout[i] == 'E' || layout[i] == 'O' || layout[i] == '-' || layout[i] == '_' ||
-                                   layout[i] == '0' || layout[i] == '^' || layout[i] == '#'))
-        ++i;
+      i = SkipFlags(layout, i);
       continue;
     }
     if (layout[i] != ' ') return std::string(1, layout[i]);
@@ -83,10 +88,7 @@ std::string ShortDateFromStrftime(const std::string& d_fmt) {
       continue;
     }
     if (++i >= d_fmt.size()) break;
-    // Flags and the alternative-digit modifiers do not change which field it is.
-    while (i < d_fmt.size() && (d_fmt[i] == 'E' || d_fmt[i] == 'O' || d_fmt[i] == '-' || d_fmt[i] == '_' ||
-                                d_fmt[i] == '0' || d_fmt[i] == '^' || d_fmt[i] == '#'))
-      ++i;
+    i = SkipFlags(d_fmt, i);
     if (i >= d_fmt.size()) break;
     switch (d_fmt[i]) {
       case 'd': out += "dd"; break;

@@ -56,7 +56,7 @@ SDL_SystemCursor SystemCursorOf(int id) {
     case vbCrosshair: return SDL_SYSTEM_CURSOR_CROSSHAIR;
     case vbIbeam: return SDL_SYSTEM_CURSOR_IBEAM;
     case vbSizePointer:
-    case vbSizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case vbSizeAll: return SDL_SYSTEM_CURSOR_SIZEALL;  // both are the four-way arrow
     case vbSizeNESW: return SDL_SYSTEM_CURSOR_SIZENESW;
     case vbSizeNS: return SDL_SYSTEM_CURSOR_SIZENS;
     case vbSizeNWSE: return SDL_SYSTEM_CURSOR_SIZENWSE;
@@ -122,7 +122,7 @@ void SdlBackend::SetPointer(const PointerShape& shape) {
   if (!pointers_) pointers_ = std::make_shared<Pointers>();
   SDL_Cursor* cursor = nullptr;
   if (shape.id == vbCustom && shape.image && !shape.image->Empty()) cursor = pointers_->Custom(shape);
-  if (cursor == nullptr) cursor = pointers_->Standard(shape.id == vbCustom ? vbArrow : shape.id);
+  if (cursor == nullptr) cursor = pointers_->Standard(shape.id == vbCustom || shape.id == vbDefault ? vbArrow : shape.id);
   if (cursor != nullptr) SDL_SetCursor(cursor);
 }
 
