@@ -150,6 +150,10 @@ class MySqlExcel : public MySqlTest {
           "'1899-06-01', '1900-01-01 06:00:00', '-01:00:00', 1999, b'0', '')"});
   }
 
+  void TearDown() override {
+    if (cn && cn->State() == MY_CONN_OPEN) EXPECT_TRUE(cn->Execute("DROP TABLE IF EXISTS xl")) << cn->ErrorDesc();
+  }
+
   std::string File(const char* name) const { return Server().WorkFolder() + "/" + name; }
 };
 

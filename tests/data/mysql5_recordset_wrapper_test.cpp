@@ -19,6 +19,16 @@ class MySqlRecordsetWrapper : public MySqlTest {
           "('Bob', NULL, NULL, NULL), ('O''Hara', -2.25, '2001-12-31', NULL)"});
   }
 
+  // The database is shared by every test of the process: schema lists elsewhere must not see these.
+  void TearDown() override {
+    if (cn && cn->State() == MY_CONN_OPEN) {
+      for (const char* sql : {"DROP VIEW IF EXISTS rich", "DROP PROCEDURE IF EXISTS top_people",
+                              "DROP FUNCTION IF EXISTS twice", "DROP TABLE IF EXISTS pw"}) {
+        EXPECT_TRUE(cn->Execute(sql)) << cn->ErrorDesc();
+      }
+    }
+  }
+
   std::vector<std::vector<std::string>> Stored(const std::string& sql) {
     std::vector<std::vector<std::string>> rows;
     EXPECT_GE(cn->GetArrayFromSQL(sql, rows), 0) << cn->ErrorDesc();
@@ -173,9 +183,13 @@ TEST_F(MySqlRecordsetWrapper, ListsProceduresAndViews) {
   const std::vector<std::string> procedures = names("PROCEDURE_NAME");
   EXPECT_NE(std::find(procedures.begin(), procedures.end(), "top_people"), procedures.end());
   EXPECT_NE(std::find(procedures.begin(), procedures.end(), "twice"), procedures.end());
+  EXPECT_EQ(std::find(procedures.begin(), procedures.end(), "rich"), procedures.end());
   wrapper.OpenViews(cn);
-  EXPECT_EQ(names("TABLE_NAME"), std::vector<std::string>{"rich"});
+  const std::vector<std::string> views = names("TABLE_NAME");
+  EXPECT_NE(std::find(views.begin(), views.end(), "rich"), views.end());
+  EXPECT_EQ(std::find(views.begin(), views.end(), "pw"), views.end());
   wrapper.MoveFirst();
+  wrapper.Find("TABLE_NAME = 'rich'");
   EXPECT_NE(CStr(wrapper.sField(Variant("VIEW_DEFINITION"))).find("`amount` > 1"), std::string::npos);
 }
 
