@@ -205,7 +205,8 @@ class SheetWriter {
       return Timed(row, col, span, time_, static_cast<double>(SpanText(span).size()));
     }
     const double serial = d.Serial();
-    if (serial >= 0 && serial < 1) return Timed(row, col, serial, time_, 8);
+    // In a generic date field a serial below one is a time of day, as the host shows it.
+    if (type == adDate && serial >= 0 && serial < 1) return Timed(row, col, serial, time_, 8);
     const bool withTime = type != adDBDate && (type == adDBTimeStamp || d.HasTime());
     if (serial < kFirstSharedSerial) return Text(row, col, DateText(d, withTime));
     Timed(row, col, serial, withTime ? dateTime_ : date_, withTime ? 19 : 10);

@@ -13,7 +13,8 @@
 //                             whole numbers beyond +-2^53 as text, since a spreadsheet number is
 //                             a double and would lose their last digits
 //   Date                      a date cell: "yyyy-mm-dd" for date fields (adDBDate), "[h]:mm:ss"
-//                             for time fields (adDBTime) and dates without a day, otherwise
+//                             for time fields (adDBTime, hours beyond a day kept) and for times
+//                             of day (serials below one) in generic date fields (adDate), otherwise
 //                             "yyyy-mm-dd hh:mm:ss" (or "yyyy-mm-dd" for a midnight in a generic
 //                             date field). Dates the spreadsheet cannot show (before 1 March 1900,
 //                             where its calendar counts a 29 February 1900 that never was, and

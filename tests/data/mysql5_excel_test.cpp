@@ -390,5 +390,39 @@ TEST(XlsxExportTest, WritesTheRowsTheRecordsetShowsWithoutMovingIt) {
   }
 }
 
+TEST(XlsxExportTest, GenericDateFieldsShowTimesDatesAndMomentsByTheirValue) {
+  ASSERT_TRUE(HaveUnzip()) << "the unzip program reads the workbooks back (package unzip)";
+  std::shared_ptr<Recordset> rs = MakePeople({{1, "noon", 1.0, Date(0.5), true},
+                                              {2, "day", 2.0, Date(2024, 2, 29), true},
+                                              {3, "moment", 3.0, Date(2024, 2, 29, 18, 5, 0), true},
+                                              {4, "long ago", 4.0, Date(1850, 3, 1, 9, 0, 0), true}});
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("corvana-xlsx-dates-" + std::to_string(::getpid()) + ".xlsx")).string();
+  XlsxExport().Write(*rs, file);
+  const Sheet sheet(file);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(sheet.ok);
+  struct Row {
+    const char* ref;
+    double serial;  // 0 for text
+    const char* formatOrText;
+  };
+  const Row rows[] = {{"D2", 0.5, "[h]:mm:ss"},
+                      {"D3", Date(2024, 2, 29).Serial(), "yyyy-mm-dd"},
+                      {"D4", Date(2024, 2, 29, 18, 5, 0).Serial(), "yyyy-mm-dd hh:mm:ss"},
+                      {"D5", 0, "1850-03-01 09:00:00"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.ref);
+    if (r.serial == 0) {
+      EXPECT_TRUE(sheet.IsText(r.ref));
+      EXPECT_EQ(sheet.Text(r.ref), r.formatOrText);
+    } else {
+      ASSERT_TRUE(sheet.IsNumber(r.ref));
+      EXPECT_NEAR(sheet.Number(r.ref), r.serial, 1e-9);
+      EXPECT_EQ(sheet.Format(r.ref), r.formatOrText);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvana::testing_support
