@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
+#include <string_view>
 #include <tuple>
 
 #include "data/xlsx_export.h"
@@ -33,10 +33,48 @@ std::optional<std::string> ZipPart(const std::string& zip, const std::string& pa
   return out;
 }
 
-std::string Attribute(const std::string& tag, const std::string& name) {
-  std::smatch m;
-  const std::regex re("\\b" + name + "=\"([^\"]*)\"");
-  return std::regex_search(tag, m, re) ? m[1].str() : std::string();
+// Each element <name ...> of an XML text, in order: its attribute text (from the space after the
+// name) and its content ("" when it closes itself). A plain scanner: the workbook parts are flat
+// and a cell may hold 32,767 characters.
+template <class F>
+void ForEachElement(std::string_view xml, std::string_view name, F&& f) {
+  const std::string open = "<" + std::string(name);
+  const std::string close = "</" + std::string(name) + ">";
+  for (size_t at = xml.find(open); at != std::string_view::npos; at = xml.find(open, at + 1)) {
+    const size_t after = at + open.size();
+    if (after >= xml.size() || (xml[after] != ' ' && xml[after] != '>' && xml[after] != '/')) continue;
+    const size_t end = xml.find('>', after);
+    if (end == std::string_view::npos) return;
+    const std::string_view attributes = xml.substr(after, end - after);
+    if (!attributes.empty() && attributes.back() == '/') {
+      f(attributes.substr(0, attributes.size() - 1), std::string_view());
+      at = end;
+      continue;
+    }
+    const size_t closing = xml.find(close, end);
+    if (closing == std::string_view::npos) return;
+    f(attributes, xml.substr(end + 1, closing - end - 1));
+    at = closing;
+  }
+}
+
+std::string Attribute(std::string_view attributes, std::string_view name) {
+  const std::string key = " " + std::string(name) + "=\"";
+  const size_t at = attributes.find(key);
+  if (at == std::string_view::npos) return {};
+  const size_t from = at + key.size();
+  return std::string(attributes.substr(from, attributes.find('"', from) - from));
+}
+
+// The content of the first element `name` inside `xml`.
+std::string_view Inner(std::string_view xml, std::string_view name) {
+  std::string_view found;
+  bool seen = false;
+  ForEachElement(xml, name, [&](std::string_view, std::string_view content) {
+    if (!seen) found = content;
+    seen = true;
+  });
+  return found;
 }
 
 std::string XmlText(std::string s) {
@@ -69,51 +107,39 @@ struct Sheet {
     ok = true;
 
     std::map<std::string, std::string> formats;
-    const std::regex numFmt("<numFmt [^>]*>");
-    for (std::sregex_iterator i(styles->begin(), styles->end(), numFmt), end; i != end; ++i) {
-      formats[Attribute(i->str(), "numFmtId")] = XmlText(Attribute(i->str(), "formatCode"));
-    }
+    ForEachElement(*styles, "numFmt", [&](std::string_view a, std::string_view) {
+      formats[Attribute(a, "numFmtId")] = XmlText(Attribute(a, "formatCode"));
+    });
     std::vector<bool> boldFonts;
-    const std::string fonts = styles->substr(styles->find("<fonts"), styles->find("</fonts>") - styles->find("<fonts"));
-    const std::regex font("<font>(.*?)</font>");
-    for (std::sregex_iterator i(fonts.begin(), fonts.end(), font), end; i != end; ++i) {
-      boldFonts.push_back((*i)[1].str().find("<b/>") != std::string::npos);
-    }
+    ForEachElement(Inner(*styles, "fonts"), "font", [&](std::string_view, std::string_view content) {
+      boldFonts.push_back(content.find("<b/>") != std::string_view::npos);
+    });
     std::vector<std::pair<bool, std::string>> xfs;
-    const size_t cellXfs = styles->find("<cellXfs");
-    const std::string xfList = styles->substr(cellXfs, styles->find("</cellXfs>") - cellXfs);
-    const std::regex xf("<xf [^>]*>");
-    for (std::sregex_iterator i(xfList.begin(), xfList.end(), xf), end; i != end; ++i) {
-      const size_t fontId = std::stoul(Attribute(i->str(), "fontId"));
-      xfs.emplace_back(fontId < boldFonts.size() && boldFonts[fontId], formats[Attribute(i->str(), "numFmtId")]);
-    }
+    ForEachElement(Inner(*styles, "cellXfs"), "xf", [&](std::string_view a, std::string_view) {
+      const size_t fontId = std::stoul(Attribute(a, "fontId"));
+      xfs.emplace_back(fontId < boldFonts.size() && boldFonts[fontId], formats[Attribute(a, "numFmtId")]);
+    });
     std::vector<std::string> strings;
     if (shared) {
-      const std::regex si("<si><t[^>]*>(.*?)</t></si>");
-      for (std::sregex_iterator i(shared->begin(), shared->end(), si), end; i != end; ++i) {
-        strings.push_back(XmlText((*i)[1].str()));
-      }
+      ForEachElement(*shared, "si", [&](std::string_view, std::string_view content) {
+        strings.push_back(XmlText(std::string(Inner(content, "t"))));
+      });
     }
 
-    const std::regex col("<col [^>]*>");
-    for (std::sregex_iterator i(xml->begin(), xml->end(), col), end; i != end; ++i) {
-      for (int c = std::stoi(Attribute(i->str(), "min")); c <= std::stoi(Attribute(i->str(), "max")); ++c) {
-        widths[c] = std::stod(Attribute(i->str(), "width"));
+    ForEachElement(*xml, "col", [&](std::string_view a, std::string_view) {
+      for (int c = std::stoi(Attribute(a, "min")); c <= std::stoi(Attribute(a, "max")); ++c) {
+        widths[c] = std::stod(Attribute(a, "width"));
       }
-    }
-    const std::regex cell("<c ([^>]*?)(/>|>(.*?)</c>)");
-    const std::regex v("<v>(.*?)</v>"), t("<t[^>]*>(.*?)</t>");
-    for (std::sregex_iterator i(xml->begin(), xml->end(), cell), end; i != end; ++i) {
-      const std::string attributes = (*i)[1].str(), body = (*i)[3].str();
+    });
+    ForEachElement(*xml, "c", [&](std::string_view a, std::string_view body) {
       Cell c;
-      c.type = Attribute(" " + attributes, "t");
-      std::smatch m;
-      if (std::regex_search(body, m, c.type == "inlineStr" ? t : v)) c.value = XmlText(m[1].str());
+      c.type = Attribute(a, "t");
+      c.value = XmlText(std::string(Inner(body, c.type == "inlineStr" ? "t" : "v")));
       if (c.type == "s") c.value = strings.at(std::stoul(c.value));
-      const std::string style = Attribute(" " + attributes, "s");
+      const std::string style = Attribute(a, "s");
       if (!style.empty()) std::tie(c.bold, c.numberFormat) = xfs.at(std::stoul(style));
-      cells[Attribute(" " + attributes, "r")] = c;
-    }
+      cells[Attribute(a, "r")] = c;
+    });
   }
 
   std::string Text(const std::string& ref) const {
