@@ -13,7 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev
   libsqlcipher-dev sqlcipher liblua5.4-dev
   libmariadb-dev mariadb-server mariadb-client
-  libxlsxwriter-dev libcurl4-openssl-dev
+  libxlsxwriter-dev libcurl4-openssl-dev unzip
   clang libclang-rt-14-dev
   locales
   python3-aiosmtpd python3-pyftpdlib openssl iproute2

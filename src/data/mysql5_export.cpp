@@ -29,6 +29,7 @@
 #include "data/xlsx_export.h"
 #include "platform/error.h"
 #include "platform/shell.h"
+#include "platform/temp_file.h"
 
 namespace corvana {
 
@@ -104,26 +105,6 @@ std::string TextProviderType(const mysql5::ColumnInfo& c) {
     case adLongVarBinary: return "Memo";
     default: return "Text Width " + std::to_string(c.definedSize > 0 ? c.definedSize : 255);
   }
-}
-
-// A new empty file "<prefix>XXXXXX<suffix>" in this thread's private folder under $TMPDIR (mode
-// 0700, made on first use and again when it has gone). Error 75 when either cannot be made.
-std::string PrivateTempFile(std::string_view prefix, std::string_view suffix) {
-  thread_local std::string folder;
-  std::error_code ec;
-  if (folder.empty() || !std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) {
-    const char* root = std::getenv("TMPDIR");
-    std::string pattern = std::string(root && *root ? root : "/tmp") + "/corvana-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-      throw Error(mysql5::kErrFileAccess, "Path/File access error: cannot make a private folder " + pattern);
-    }
-    folder = std::move(pattern);
-  }
-  std::string path = folder + "/" + std::string(prefix) + "XXXXXX" + std::string(suffix);
-  const int fd = ::mkstemps(path.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) throw Error(mysql5::kErrFileAccess, "Path/File access error: cannot make a file in " + folder);
-  ::close(fd);
-  return path;
 }
 
 }  // namespace
@@ -284,7 +265,7 @@ bool IMySQL5_Connection::ExportToExcel(std::string_view SQL) {
   if (!rs) return false;
   std::string path;
   try {
-    path = PrivateTempFile("export-", ".xlsx");
+    path = CreatePrivateTempFile("export.xlsx").string();
     XlsxExport().Write(*rs, path);
   } catch (const Error& e) {
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,25 @@ constexpr size_t kMaxNameLength = 120;
 
 class Folder {
  public:
-  Folder() {
+  Folder() { Make(); }
+  // A temporary-files cleaner may remove the folder while the program runs: it is made again (under
+  // the same name when that is still free, else under a new one), never taken over from someone else.
+  void Ensure() {
+    std::lock_guard lock(mutex_);
+    if (IsOurs()) return;
+    if (mkdir(path_.c_str(), 0700) == 0 || (errno == EEXIST && IsOurs())) return;
+    Make();
+  }
+  // Only the process that made the folder removes it (a forked child shares the name).
+  ~Folder() {
+    if (getpid() != owner_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  void Make() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = (base != nullptr && *base == '/' ? std::string(base) : std::string("/tmp")) + "/corvana-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -35,14 +54,13 @@ class Folder {
     chmod(path_.c_str(), 0700);
     owner_ = getpid();
   }
-  ~Folder() {
-    if (getpid() != owner_) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+  bool IsOurs() const {
+    struct stat st {};
+    return lstat(path_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 0777) == 0700;
   }
-  const std::filesystem::path& path() const { return path_; }
 
- private:
+  std::mutex mutex_;
   std::filesystem::path path_;
   pid_t owner_ = 0;
 };
@@ -69,7 +87,8 @@ class FileDescriptor {
 }  // namespace
 
 const std::filesystem::path& PrivateTempFolder() {
-  static const Folder folder;
+  static Folder folder;
+  folder.Ensure();
   return folder.path();
 }
 

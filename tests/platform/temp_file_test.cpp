@@ -42,6 +42,22 @@ TEST(PrivateTempFiles, TheFolderIsTheOwnersAloneAndFilesAreTooWhateverTheUmask) 
   EXPECT_FALSE(IsPrivateTempPath(PrivateTempFolder()));
 }
 
+TEST(PrivateTempFiles, AFolderCleanedAwayIsMadeAgainPrivate) {
+  const fs::path before = PrivateTempFolder();
+  fs::remove_all(before);
+  const fs::path file = CreatePrivateTempFile("again.txt", std::string_view("x"));
+  EXPECT_EQ(ModeOf(file.parent_path()), 0700u);
+  EXPECT_EQ(ReadAll(file), "x");
+
+  // A stranger's folder under the old name is never taken over: a new one is made.
+  fs::remove_all(PrivateTempFolder());
+  ASSERT_EQ(mkdir(before.c_str(), 0755), 0);
+  const fs::path elsewhere = CreatePrivateTempFile("other.txt");
+  EXPECT_NE(elsewhere.parent_path(), before);
+  EXPECT_EQ(ModeOf(PrivateTempFolder()), 0700u);
+  fs::remove_all(before);
+}
+
 TEST(PrivateTempFiles, UniqueNamesKeepTheHintsStemAndExtension) {
   const fs::path a = CreatePrivateTempFile("report.pdf");
   const fs::path b = CreatePrivateTempFile("report.pdf");
