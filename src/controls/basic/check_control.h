@@ -1,0 +1,147 @@
+// CheckControl: what the check box and the option button share. A 13 x 13 glyph (controls/basic/
+// check_glyphs.h) beside a word-wrapped caption, painted in one of three looks, and the hover and
+// press tracking that chooses the look.
+//
+// Looks: 0 normal, 1 hot, 2 pressed (the curStat of ReDraw). Every look change paints at once
+// (ReDraw with Force); the disabled glyph replaces all three while Enabled is False.
+//
+// Layout of a paint (W x H the client size):
+//   - the client area is filled with BackColor (BackStyle BkOpaque) or takes the pixels of the
+//     container under it (BkTransparent);
+//   - the glyph box is 13 x 13 at y = (H - 13) / 2, x = 0 (AlignLeft) or W - 13 (AlignRight);
+//   - the caption is laid out with word break in x 17 .. W (AlignLeft) or 0 .. W - 17 (AlignRight,
+//     right-aligned text), its top at (H - text height) / 2 when the text is more than one pixel
+//     high, in Forecolor, or DisabledColor when disabled.
+//
+// Hover and press (run-time state IsHot, IsPressed, TimerRunning; the hover timer is the class's,
+// 5 ms, and runs only in run mode):
+//
+//   event         | condition                       | effect, then the event is raised
+//   --------------+---------------------------------+-----------------------------------------
+//   mouse move    | timer not running, run mode     | timer on
+//                 | left button up, not IsHot       | look 1, IsHot
+//                 | left button down, not IsPressed | look 2, IsPressed
+//   mouse down    | left, not IsPressed             | look 2, IsPressed, not IsHot
+//   mouse up      | any button                      | not IsHot, not IsPressed, look 0
+//   timer tick    | cursor outside, not IsPressed   | look 0, not IsHot, OnMouseOut, timer off
+//   double click  |                                 | DblClick only
+//   key press     | Space (after KeyPress, unless a | the click (HandleClick)
+//                 | handler changed the key)        |
+//   access key    |                                 | the click
+//
+// The mouse events are raised after the control's own reaction; KeyPress before the click.
+//
+// Font styles. FontBold, FontItalic, FontStrikethru and FontUnderline (and the option button's
+// FontName and Fontsize) are persisted as keys of their own after "Font"; they are views of Font.
+// Restoring stores them aside and applies them to the font once every key has been read, so the
+// keys written last win, as they do when the host reads them one by one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "controls/basic/check_glyphs.h"
+#include "framework/control.h"
+
+namespace corvana {
+
+enum CheckTypes : int16_t { Unchecked = 0, Checked = 1, Greyed = 2 };
+enum AlignmentCtl2 : int16_t { AlignLeft = 0, AlignRight = 1 };
+enum BackStyleEnum : int16_t { BkTransparent = 0, BkOpaque = 1 };
+
+class CheckControl : public Control {
+ public:
+  struct Events : Control::Events {
+    Event<> Click;
+    Event<> DblClick;
+  };
+
+  // The members every control shares.
+  using Control::ColorScheme;
+  using Control::ColorSchemeAllowed;
+  using Control::Enabled;
+  using Control::Font;
+  using Control::RightToLeft;
+  using Control::Unicode;
+
+  OLE_COLOR BackColor() const { return back_color_; }
+  void BackColor(OLE_COLOR value);
+  OLE_COLOR Forecolor() const { return fore_color_; }
+  void Forecolor(OLE_COLOR value);
+  OLE_COLOR DisabledColor() const { return disabled_color_; }
+  void DisabledColor(OLE_COLOR value);
+  AlignmentCtl2 Alignment() const { return alignment_; }
+  void Alignment(AlignmentCtl2 value);
+  BackStyleEnum BackStyle() const { return back_style_; }
+  void BackStyle(BackStyleEnum value);
+  // BackColor follows the container's back colour when it changes.
+  bool AutoChangeBackColor() const { return auto_change_back_color_; }
+  void AutoChangeBackColor(bool value);
+  const std::string& Caption() const { return caption_; }
+  void Caption(const std::string& value);
+  bool FontBold() const { return font_.bold; }
+  void FontBold(bool value);
+  bool FontItalic() const { return font_.italic; }
+  void FontItalic(bool value);
+  bool FontStrikethru() const { return font_.strikethrough; }
+  void FontStrikethru(bool value);
+  bool FontUnderline() const { return font_.underline; }
+  void FontUnderline(bool value);
+
+  bool IsHot() const { return is_hot_; }
+  bool IsPressed() const { return is_pressed_; }
+  bool TimerRunning() const { return timer_running_; }
+  // The glyph the control shows in a look (0 normal, 1 hot, 2 pressed).
+  virtual int GlyphId(GlyphLook look) const = 0;
+
+ protected:
+  explicit CheckControl(Events& events) : Control(events), check_events_(events) {}
+
+  void Paint(Surface& surface, uint8_t curStat) const override;
+  std::string_view CaptionText() const override { return caption_; }
+  void OnAmbientChanged(std::string_view name) override;
+  void OnInitProperties() override { ApplyStagedFont(); }
+  void OnReadProperties(const PropertyBag& /*bag*/) override { ApplyStagedFont(); }
+
+  void HandleMouseDown(int16_t button, int16_t shift, float x, float y) override;
+  void HandleMouseMove(int16_t button, int16_t shift, float x, float y) override;
+  void HandleMouseUp(int16_t button, int16_t shift, float x, float y) override;
+  void HandleDoubleClick(int16_t shift, float x, float y) override;
+  void HandleKeyPress(int16_t keyAscii) override;
+  void HandleAccessKeyPress(int16_t keyAscii) override;
+  void HandleTimer(uintptr_t id) override;
+
+  // Raised by the tick that finds the cursor gone, before the timer stops.
+  virtual void OnMouseOut() {}
+
+  // Paints a look at once.
+  void PaintLook(GlyphLook look) { ReDraw(static_cast<uint8_t>(look), kForce); }
+  bool RaiseClick() { return Raise(check_events_.Click); }
+
+  // Font style keys are restored into these and applied by ApplyStagedFont.
+  virtual void ApplyStagedFont();
+  // A font change through one of the style properties: Layout, repaint, report.
+  void FontChanged(std::string_view propertyName);
+
+  OLE_COLOR back_color_ = 0x8000000Fu;
+  OLE_COLOR fore_color_ = 0;
+  OLE_COLOR disabled_color_ = RGB(192, 192, 192);
+  AlignmentCtl2 alignment_ = AlignLeft;
+  BackStyleEnum back_style_ = BkOpaque;
+  bool auto_change_back_color_ = true;
+  std::string caption_;
+  bool staged_bold_ = false;
+  bool staged_italic_ = false;
+  bool staged_strikethru_ = false;
+  bool staged_underline_ = false;
+
+  bool is_hot_ = false;
+  bool is_pressed_ = false;
+  bool timer_running_ = false;
+
+ private:
+  Events& check_events_;
+};
+
+}  // namespace corvana
