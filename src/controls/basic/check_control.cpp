@@ -108,6 +108,12 @@ void CheckControl::HandleTimer(uintptr_t /*id*/) {
 
 void CheckControl::OnAmbientChanged(std::string_view name) {
   Control::OnAmbientChanged(name);
+  // Leaving run mode stops the hover timer; the next run starts it again on the first move.
+  if (!run_mode_ && timer_running_) {
+    timer_running_ = false;
+    is_hot_ = false;
+    PaintLook(GlyphLook::Normal);
+  }
   if (auto_change_back_color_ && StrComp(name, "BackColor", vbTextCompare) == 0) BackColor(AmbientBackColor());
 }
 
