@@ -208,6 +208,25 @@ TEST_F(CheckBoxTest, TheTimerKeepsThePressedLookWhileTheButtonIsHeldOutside) {
   EXPECT_EQ(c.value(), Unchecked) << "released outside: no click";
 }
 
+TEST_F(CheckBoxTest, LeavingRunModeStopsHoverAndTheNextRunStartsItAgain) {
+  VelaXPCheckBox& c = AddBox();
+  VelaXPCheckBox& other = AddBox("chkOther", 10, 60);
+  Show();
+  other.SetFocus();
+  MoveOnto(c, 40, 8);
+  ASSERT_TRUE(c.TimerRunning());
+  form->UserMode(false);
+  EXPECT_FALSE(c.TimerRunning());
+  EXPECT_FALSE(c.IsHot());
+  EXPECT_EQ(GlyphAt(c, 1, 1), kFaceTop);
+  MoveOnto(c, 50, 8);
+  EXPECT_FALSE(c.IsHot()) << "no hover look in the designer";
+  form->UserMode(true);
+  MoveOnto(c, 60, 8);
+  EXPECT_TRUE(c.TimerRunning());
+  EXPECT_EQ(GlyphAt(c, 1, 1), kHotOuter);
+}
+
 TEST_F(CheckBoxTest, FocusPaintsTheHotLook) {
   VelaXPCheckBox& c = AddBox();
   VelaXPCheckBox& other = AddBox("chkOther", 10, 60);
