@@ -38,11 +38,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "controls/basic/check_glyphs.h"
 #include "framework/control.h"
+#include "framework/property_table.h"
 
 namespace corvana {
 
@@ -119,6 +121,18 @@ class CheckControl : public Control {
   void PaintLook(GlyphLook look) { ReDraw(static_cast<uint8_t>(look), kForce); }
   bool RaiseClick() { return Raise(check_events_.Click); }
 
+  // Rows both classes store alike, each group in the order of both stored formats.
+  template <class C>
+  static void AddMouseRows(PropertyTable<C>& t);
+  template <class C>
+  static void AddFontStyleRows(PropertyTable<C>& t);
+  // BackStyle, AutoChangeBackColor, RightToLeft.
+  template <class C>
+  static void AddBackStyleRows(PropertyTable<C>& t);
+  // ColorScheme and ColorSchemeAllowed, after every key of the stored format.
+  template <class C>
+  static void AddSchemeRows(PropertyTable<C>& t);
+
   // Font style keys are restored into these and applied by ApplyStagedFont.
   virtual void ApplyStagedFont();
   // A font change through one of the style properties: Layout, repaint, report.
@@ -143,5 +157,55 @@ class CheckControl : public Control {
  private:
   Events& check_events_;
 };
+
+template <class C>
+void CheckControl::AddMouseRows(PropertyTable<C>& t) {
+  t.template Add<PicturePtr>("MouseIcon", "MouseIcon")
+      .Get(&C::MouseIcon).Set(&C::MouseIcon).Field(&C::mouse_icon_)
+      .ReadDefault(PicturePtr{}).Initial(PicturePtr{});
+  t.template Add<int16_t>("MousePointer", "MousePointer")
+      .Get(&C::MousePointer).Set(&C::MousePointer).Field(&C::mouse_pointer_)
+      .Default(0).Initial(0);
+}
+
+template <class C>
+void CheckControl::AddFontStyleRows(PropertyTable<C>& t) {
+  using FromFont = std::function<bool(const C&)>;
+  t.template Add<bool>("FontBold", "FontBold")
+      .Get(&C::FontBold).Set(&C::FontBold).Field(&C::staged_bold_)
+      .Default(false).Initial(FromFont([](const C& c) { return c.font_.bold; }));
+  t.template Add<bool>("FontItalic", "FontItalic")
+      .Get(&C::FontItalic).Set(&C::FontItalic).Field(&C::staged_italic_)
+      .Default(false).Initial(FromFont([](const C& c) { return c.font_.italic; }));
+  t.template Add<bool>("FontStrikethru", "FontStrikethru")
+      .Get(&C::FontStrikethru).Set(&C::FontStrikethru).Field(&C::staged_strikethru_)
+      .Default(false).Initial(FromFont([](const C& c) { return c.font_.strikethrough; }));
+  t.template Add<bool>("FontUnderline", "FontUnderline")
+      .Get(&C::FontUnderline).Set(&C::FontUnderline).Field(&C::staged_underline_)
+      .Default(false).Initial(FromFont([](const C& c) { return c.font_.underline; }));
+}
+
+template <class C>
+void CheckControl::AddBackStyleRows(PropertyTable<C>& t) {
+  t.template Add<BackStyleEnum>("BackStyle", "BackStyle")
+      .Get(&C::BackStyle).Set(&C::BackStyle).Field(&C::back_style_)
+      .Default(BkOpaque).Initial(BkOpaque);
+  t.template Add<bool>("AutoChangeBackColor", "AutoChangeBackColor")
+      .Get(&C::AutoChangeBackColor).Set(&C::AutoChangeBackColor).Field(&C::auto_change_back_color_)
+      .Default(true).Initial(true);
+  t.template Add<bool>("RightToLeft", "RightToLeft")
+      .Get(&C::RightToLeft).Set(&C::RightToLeft).Field(&C::right_to_left_)
+      .Default(false).Initial(false);
+}
+
+template <class C>
+void CheckControl::AddSchemeRows(PropertyTable<C>& t) {
+  t.template Add<XPTheme>("ColorScheme", "XColorScheme")
+      .Get(&C::ColorScheme).Set(&C::ColorScheme).Field(&C::color_scheme_)
+      .Default(xpBlue).Initial([](const C&) { return DefaultScheme(); });
+  t.template Add<bool>("ColorSchemeAllowed", "ColorSchemeAllowed")
+      .Get(&C::ColorSchemeAllowed).Set(&C::ColorSchemeAllowed).Field(&C::color_scheme_allowed_)
+      .Default(true).Initial(true);
+}
 
 }  // namespace corvana

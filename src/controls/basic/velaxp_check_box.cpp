@@ -15,7 +15,6 @@ namespace {
 ControlRegistration<VelaXPCheckBox> registration;
 
 using B = VelaXPCheckBox;
-using FromBox = std::function<bool(const B&)>;
 
 CheckTypes CheckedValue(int v) {
   const int a = std::abs(v);
@@ -50,12 +49,7 @@ const ControlClass& VelaXPCheckBox::StaticClass() {
         t.Add<OLE_COLOR>("Forecolor", "ForeColor")
             .Get(&B::Forecolor).Set(&B::Forecolor).Field(&B::fore_color_)
             .Default(0x80000012u).Initial(0);
-        t.Add<PicturePtr>("MouseIcon", "MouseIcon")
-            .Get(&B::MouseIcon).Set(&B::MouseIcon).Field(&B::mouse_icon_)
-            .ReadDefault(PicturePtr{}).Initial(PicturePtr{});
-        t.Add<int16_t>("MousePointer", "MousePointer")
-            .Get(&B::MousePointer).Set(&B::MousePointer).Field(&B::mouse_pointer_)
-            .Default(0).Initial(0);
+        AddMouseRows(t);
         t.Add<CheckTypes>("value", "Value").Get(&B::value).Set(&B::value).Field(&B::value_).Default(Unchecked).Initial(Unchecked);
         t.Add<OLE_COLOR>("DisabledColor", "DisableColor")
             .Get(&B::DisabledColor).Set(&B::DisabledColor).Field(&B::disabled_color_)
@@ -70,35 +64,11 @@ const ControlClass& VelaXPCheckBox::StaticClass() {
             .Get(&B::Caption).Set(&B::Caption).Field(&B::caption_)
             .Default("").Initial([](const B& c) { return c.AmbientDisplayName(); });
         t.Add<int16_t>("MaxState", "MaxState").Get(&B::MaxState).Set(&B::MaxState).Field(&B::max_state_).Default(1).Initial(1);
-        t.Add<BackStyleEnum>("BackStyle", "BackStyle")
-            .Get(&B::BackStyle).Set(&B::BackStyle).Field(&B::back_style_)
-            .Default(BkOpaque).Initial(BkOpaque);
-        t.Add<bool>("AutoChangeBackColor", "AutoChangeBackColor")
-            .Get(&B::AutoChangeBackColor).Set(&B::AutoChangeBackColor).Field(&B::auto_change_back_color_)
-            .Default(true).Initial(true);
-        t.Add<bool>("RightToLeft", "RightToLeft")
-            .Get(&B::RightToLeft).Set(&B::RightToLeft).Field(&B::right_to_left_)
-            .Default(false).Initial(false);
+        AddBackStyleRows(t);
         t.Add<bool>("Locked", "Locked").Get(&B::Locked).Set(&B::Locked).Field(&B::locked_).Default(false).Initial(false);
-        t.Add<bool>("FontBold", "FontBold")
-            .Get(&B::FontBold).Set(&B::FontBold).Field(&B::staged_bold_)
-            .Default(false).Initial(FromBox([](const B& c) { return c.font_.bold; }));
-        t.Add<bool>("FontItalic", "FontItalic")
-            .Get(&B::FontItalic).Set(&B::FontItalic).Field(&B::staged_italic_)
-            .Default(false).Initial(FromBox([](const B& c) { return c.font_.italic; }));
-        t.Add<bool>("FontStrikethru", "FontStrikethru")
-            .Get(&B::FontStrikethru).Set(&B::FontStrikethru).Field(&B::staged_strikethru_)
-            .Default(false).Initial(FromBox([](const B& c) { return c.font_.strikethrough; }));
-        t.Add<bool>("FontUnderline", "FontUnderline")
-            .Get(&B::FontUnderline).Set(&B::FontUnderline).Field(&B::staged_underline_)
-            .Default(false).Initial(FromBox([](const B& c) { return c.font_.underline; }));
+        AddFontStyleRows(t);
         t.Add<bool>("Unicode", "Unicode").Get(&B::Unicode).Set(&B::Unicode).Field(&B::unicode_).Default(false).Initial(false);
-        t.Add<XPTheme>("ColorScheme", "XColorScheme")
-            .Get(&B::ColorScheme).Set(&B::ColorScheme).Field(&B::color_scheme_)
-            .Default(xpBlue).Initial([](const B&) { return DefaultScheme(); });
-        t.Add<bool>("ColorSchemeAllowed", "ColorSchemeAllowed")
-            .Get(&B::ColorSchemeAllowed).Set(&B::ColorSchemeAllowed).Field(&B::color_scheme_allowed_)
-            .Default(true).Initial(true);
+        AddSchemeRows(t);
       });
   return cls;
 }

@@ -15,7 +15,6 @@ namespace {
 ControlRegistration<VelaXPOptionButton> registration;
 
 using O = VelaXPOptionButton;
-using FromButton = std::function<bool(const O&)>;
 
 }  // namespace
 
@@ -32,18 +31,7 @@ const ControlClass& VelaXPOptionButton::StaticClass() {
             .Get(&O::Font).Set(&O::Font).Field(&O::font_)
             .ReadDefault([](const O& c) { return c.AmbientFont(); })
             .Initial([](const O& c) { return c.AmbientFont(); });
-        t.Add<bool>("FontBold", "FontBold")
-            .Get(&O::FontBold).Set(&O::FontBold).Field(&O::staged_bold_)
-            .Default(false).Initial(FromButton([](const O& c) { return c.font_.bold; }));
-        t.Add<bool>("FontItalic", "FontItalic")
-            .Get(&O::FontItalic).Set(&O::FontItalic).Field(&O::staged_italic_)
-            .Default(false).Initial(FromButton([](const O& c) { return c.font_.italic; }));
-        t.Add<bool>("FontStrikethru", "FontStrikethru")
-            .Get(&O::FontStrikethru).Set(&O::FontStrikethru).Field(&O::staged_strikethru_)
-            .Default(false).Initial(FromButton([](const O& c) { return c.font_.strikethrough; }));
-        t.Add<bool>("FontUnderline", "FontUnderline")
-            .Get(&O::FontUnderline).Set(&O::FontUnderline).Field(&O::staged_underline_)
-            .Default(false).Initial(FromButton([](const O& c) { return c.font_.underline; }));
+        AddFontStyleRows(t);
         // Always written: the name has no default a reader could rely on.
         t.Add<std::string>("FontName", "FontName")
             .Get(&O::FontName).Set(&O::FontName).Field(&O::staged_font_name_)
@@ -52,12 +40,7 @@ const ControlClass& VelaXPOptionButton::StaticClass() {
         t.Add<float>("Fontsize", "FontSize")
             .Get(&O::Fontsize).Set(&O::Fontsize).Field(&O::staged_font_size_)
             .Default(8.0f).Initial([](const O& c) { return static_cast<float>(c.font_.size); });
-        t.Add<PicturePtr>("MouseIcon", "MouseIcon")
-            .Get(&O::MouseIcon).Set(&O::MouseIcon).Field(&O::mouse_icon_)
-            .ReadDefault(PicturePtr{}).Initial(PicturePtr{});
-        t.Add<int16_t>("MousePointer", "MousePointer")
-            .Get(&O::MousePointer).Set(&O::MousePointer).Field(&O::mouse_pointer_)
-            .Default(0).Initial(0);
+        AddMouseRows(t);
         t.Add<bool>("value", "Value").Get(&O::value).Set(&O::value).Field(&O::value_).Default(false).Initial(false);
         t.Add<AlignmentCtl2>("Alignment", "Alignment")
             .Get(&O::Alignment).Set(&O::Alignment).Field(&O::alignment_)
@@ -71,22 +54,9 @@ const ControlClass& VelaXPOptionButton::StaticClass() {
         t.Add<std::string>("Caption", "Caption")
             .Get(&O::Caption).Set(&O::Caption).Field(&O::caption_)
             .Default("").Initial([](const O& c) { return c.AmbientDisplayName(); });
-        t.Add<BackStyleEnum>("BackStyle", "BackStyle")
-            .Get(&O::BackStyle).Set(&O::BackStyle).Field(&O::back_style_)
-            .Default(BkOpaque).Initial(BkOpaque);
-        t.Add<bool>("AutoChangeBackColor", "AutoChangeBackColor")
-            .Get(&O::AutoChangeBackColor).Set(&O::AutoChangeBackColor).Field(&O::auto_change_back_color_)
-            .Default(true).Initial(true);
-        t.Add<bool>("RightToLeft", "RightToLeft")
-            .Get(&O::RightToLeft).Set(&O::RightToLeft).Field(&O::right_to_left_)
-            .Default(false).Initial(false);
+        AddBackStyleRows(t);
         t.Add<bool>("Unicode", "Unicode").Get(&O::Unicode).Set(&O::Unicode).Field(&O::unicode_).Default(false).Initial(false);
-        t.Add<XPTheme>("ColorScheme", "XColorScheme")
-            .Get(&O::ColorScheme).Set(&O::ColorScheme).Field(&O::color_scheme_)
-            .Default(xpBlue).Initial([](const O&) { return DefaultScheme(); });
-        t.Add<bool>("ColorSchemeAllowed", "ColorSchemeAllowed")
-            .Get(&O::ColorSchemeAllowed).Set(&O::ColorSchemeAllowed).Field(&O::color_scheme_allowed_)
-            .Default(true).Initial(true);
+        AddSchemeRows(t);
       });
   return cls;
 }
