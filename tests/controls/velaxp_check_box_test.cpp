@@ -302,6 +302,30 @@ TEST_F(CheckBoxTest, TransparentBackStyleShowsTheContainer) {
   c.BackStyle(BkTransparent);
   EXPECT_EQ(Pixel(c, 15, 1), RGB(200, 200, 200));
   EXPECT_EQ(Pixel(c, 0, GlyphTop(c)), kBlueFrame);
+  // The container's next paint reaches the box.
+  Surface container = frame.hDC();
+  container.FillRect(Rect{0, 0, 200, 100}, RGB(0, 0, 160));
+  frame.GetWindow()->Invalidate();
+  frame.GetWindow()->Update();
+  EXPECT_EQ(Pixel(c, 15, 1), RGB(0, 0, 160));
+  form->Remove(c);
+  frame.GetWindow()->Invalidate();
+  frame.GetWindow()->Update();
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CheckBoxTest, TransparentBoxFollowsTheFormsRepaints) {
+  form->BackColor(RGB(10, 120, 40));
+  VelaXPCheckBox& c = AddBox();
+  c.BackStyle(BkTransparent);
+  c.AutoChangeBackColor(false);
+  Show();
+  EXPECT_EQ(Pixel(c, 15, 1), RGB(10, 120, 40));
+  form->BackColor(RGB(200, 30, 30));
+  EXPECT_EQ(Pixel(c, 15, 1), RGB(200, 30, 30));
+  EXPECT_EQ(c.BackColor(), 0x8000000Fu);
+  c.BackStyle(BkOpaque);
+  EXPECT_EQ(Pixel(c, 15, 1), SystemColor(COLOR_BTNFACE));
 }
 
 TEST_F(CheckBoxTest, BackColorFollowsTheFormUnlessAutoChangeIsOff) {

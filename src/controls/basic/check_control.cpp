@@ -114,7 +114,26 @@ void CheckControl::OnAmbientChanged(std::string_view name) {
     is_hot_ = false;
     PaintLook(GlyphLook::Normal);
   }
-  if (auto_change_back_color_ && StrComp(name, "BackColor", vbTextCompare) == 0) BackColor(AmbientBackColor());
+  if (StrComp(name, "BackColor", vbTextCompare) != 0) return;
+  if (auto_change_back_color_) {
+    BackColor(AmbientBackColor());
+  } else if (back_style_ == BkTransparent) {
+    ReDraw(last_state_, kForce);
+  }
+}
+
+void CheckControl::UpdateContainerHook() {
+  Window* container = IsAttached() ? GetWindow()->Parent() : nullptr;
+  if (back_style_ != BkTransparent || container == nullptr) {
+    container_hook_.Remove();
+    return;
+  }
+  if (container_hook_.Attached()) return;
+  container_hook_ = container->AddHook({WM_PAINT}, [this](Message& msg, HookNext& next) -> intptr_t {
+    const intptr_t result = next(msg);
+    if (back_style_ == BkTransparent) ReDraw(last_state_, kForce);
+    return result;
+  });
 }
 
 void CheckControl::ApplyStagedFont() {
@@ -154,6 +173,7 @@ void CheckControl::Alignment(AlignmentCtl2 value) {
 
 void CheckControl::BackStyle(BackStyleEnum value) {
   back_style_ = value;
+  Guarded("BackStyle", [&] { UpdateContainerHook(); });
   Changed("BackStyle");
 }
 

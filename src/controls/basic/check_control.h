@@ -7,7 +7,7 @@
 //
 // Layout of a paint (W x H the client size):
 //   - the client area is filled with BackColor (BackStyle BkOpaque) or takes the pixels of the
-//     container under it (BkTransparent);
+//     container under it (BkTransparent; the control repaints after each paint of the container);
 //   - the glyph box is 13 x 13 at y = (H - 13) / 2, x = 0 (AlignLeft) or W - 13 (AlignRight);
 //   - the caption is laid out with word break in x 17 .. W (AlignLeft) or 0 .. W - 17 (AlignRight,
 //     right-aligned text), its top at (H - text height) / 2 when the text is more than one pixel
@@ -42,6 +42,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/basic/back_style.h"
 #include "controls/basic/check_glyphs.h"
 #include "framework/control.h"
 #include "framework/property_table.h"
@@ -50,7 +51,6 @@ namespace corvana {
 
 enum CheckTypes : int16_t { Unchecked = 0, Checked = 1, Greyed = 2 };
 enum AlignmentCtl2 : int16_t { AlignLeft = 0, AlignRight = 1 };
-enum BackStyleEnum : int16_t { BkTransparent = 0, BkOpaque = 1 };
 
 class CheckControl : public Control {
  public:
@@ -99,10 +99,12 @@ class CheckControl : public Control {
 
  protected:
   explicit CheckControl(Events& events) : Control(events), check_events_(events) {}
+  ~CheckControl() override { container_hook_.Remove(); }
 
   void Paint(Surface& surface, uint8_t curStat) const override;
   std::string_view CaptionText() const override { return caption_; }
   void OnAmbientChanged(std::string_view name) override;
+  void RebuildBackground() override { UpdateContainerHook(); }
   void OnInitProperties() override { ApplyStagedFont(); }
   void OnReadProperties(const PropertyBag& /*bag*/) override { ApplyStagedFont(); }
 
@@ -155,7 +157,11 @@ class CheckControl : public Control {
   bool timer_running_ = false;
 
  private:
+  // Follows the container's paints while the back is transparent.
+  void UpdateContainerHook();
+
   Events& check_events_;
+  MessageHook container_hook_;
 };
 
 template <class C>
