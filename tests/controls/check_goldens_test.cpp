@@ -1,17 +1,13 @@
 // Golden pictures of the check box and the option button: whole controls, caption included, in the
-// three schemes. Run with CORVANA_UPDATE_GOLDENS=1 to rewrite them after a deliberate change of the
-// look, then review the pictures before committing them.
+// three schemes (controls/golden_picture.h says how to rewrite them).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "controls/basic/velaxp_check_box.h"
 #include "controls/basic/velaxp_option_button.h"
 #include "controls/check_fixture.h"
-#include "platform/png_writer.h"
-#include "render/picture.h"
+#include "controls/golden_picture.h"
 
 using namespace corvana;
 
@@ -54,25 +50,8 @@ TEST_P(CheckGoldens, MatchesThePictureOnFile) {
   focus.SetFocus();
   if (look != "option_up") MoveOnto(*shown, 60, 9);
   if (look == "check_pressed") desktop->MouseDown();
-  const PixelBuffer& painted = shown->GetWindow()->BackingStore();
-
-  const std::string path =
-      std::string(CORVANA_SOURCE_DIR) + "/tests/golden/velaxp_" + look + "_" + SchemeFile(row.scheme) + ".png";
-  const char* update = std::getenv("CORVANA_UPDATE_GOLDENS");
-  if (update != nullptr && std::string(update) == "1") {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    SavePng(painted, path);
-    GTEST_SKIP() << "rewrote " << path;
-  }
-  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing; run with CORVANA_UPDATE_GOLDENS=1";
-  const Picture golden = Picture::FromFile(path);
-  ASSERT_EQ(golden.Width(), painted.width);
-  ASSERT_EQ(golden.Height(), painted.height);
-  int differing = 0;
-  for (int y = 0; y < painted.height; ++y)
-    for (int x = 0; x < painted.width; ++x)
-      if ((golden.Pixels().At(x, y) & 0xFFFFFFu) != (painted.At(x, y) & 0xFFFFFFu)) ++differing;
-  EXPECT_EQ(differing, 0) << "pixels differ from " << path;
+  EXPECT_NO_FATAL_FAILURE(testing_support::CompareWithGolden(
+      shown->GetWindow()->BackingStore(), "velaxp_" + look + "_" + SchemeFile(row.scheme)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, CheckGoldens,
