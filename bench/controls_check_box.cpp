@@ -1,0 +1,64 @@
+// One full paint of a 120 x 17 check box with a caption, as every look change repaints it: target
+// under 50 microseconds per look. And selecting one option button of a group of twelve, which
+// clears the one set before and repaints both: target under 150 microseconds.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/basic/velaxp_check_box.h"
+#include "controls/basic/velaxp_option_button.h"
+#include "framework/form.h"
+#include "platform/application.h"
+#include "platform/headless/headless_backend.h"
+
+namespace corvana {
+namespace {
+
+struct Desk {
+  Desk() : app(std::make_unique<HeadlessBackend>(Rect{0, 0, 800, 600}, ClockKind::Virtual)), form(app) {}
+  Application app;
+  Form form;
+};
+
+void PaintLook(benchmark::State& st, uint8_t look, CheckTypes value) {
+  Desk desk;
+  auto& box = desk.form.Add<VelaXPCheckBox>("chkBench", Placement{.Width = 120 * 15, .Height = 17 * 15});
+  box.Caption("Remember my choice");
+  box.value(value);
+  desk.form.Show();
+  desk.app.DoEvents();
+  for (auto _ : st) {
+    box.ReDraw(look, Control::kForce);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_CheckBoxNormal(benchmark::State& st) { PaintLook(st, 0, Unchecked); }
+void BM_CheckBoxHotChecked(benchmark::State& st) { PaintLook(st, 1, Checked); }
+void BM_CheckBoxPressedGreyed(benchmark::State& st) { PaintLook(st, 2, Greyed); }
+
+void BM_OptionGroupSelect(benchmark::State& st) {
+  Desk desk;
+  std::vector<VelaXPOptionButton*> group;
+  for (int i = 0; i < 12; ++i) {
+    group.push_back(&desk.form.Add<VelaXPOptionButton>(
+        "opt" + std::to_string(i), Placement{.Top = i * 20 * 15, .Width = 100 * 15, .Height = 17 * 15}));
+  }
+  desk.form.Show();
+  desk.app.DoEvents();
+  size_t next = 0;
+  for (auto _ : st) {
+    group[next]->value(true);
+    next = (next + 1) % group.size();
+  }
+}
+
+BENCHMARK(BM_CheckBoxNormal);
+BENCHMARK(BM_CheckBoxHotChecked);
+BENCHMARK(BM_CheckBoxPressedGreyed);
+BENCHMARK(BM_OptionGroupSelect);
+
+}  // namespace
+}  // namespace corvana

@@ -1,0 +1,211 @@
+// The check box's and option button's shared painting, input and property procedures.
+#include "controls/basic/check_control.h"
+
+#include "platform/keys.h"
+#include "render/text.h"
+
+namespace corvana {
+
+namespace {
+
+constexpr int kTextGap = 17;  // from the glyph's edge side to the caption
+
+GlyphLook LookOf(uint8_t curStat) {
+  return curStat == 1 ? GlyphLook::Hot : curStat == 2 ? GlyphLook::Pressed : GlyphLook::Normal;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void CheckControl::Paint(Surface& surface, uint8_t curStat) const {
+  const int w = scale_width_;
+  const int h = scale_height_;
+  const Window* window = GetWindow();
+  const Window* parent = window ? window->Parent() : nullptr;
+  surface.FillRect(Rect{0, 0, w, h}, ResolveColor(back_color_));
+  // Transparent: what the container painted under the control shows through.
+  if (back_style_ == BkTransparent && parent != nullptr) surface.Blit(0, 0, parent->BackingStore(), window->Bounds());
+
+  const Rect area = alignment_ == AlignRight ? Rect{0, 0, w - kTextGap, h} : Rect{kTextGap, 0, w, h};
+  uint32_t flags = DT_WORDBREAK | (alignment_ == AlignRight ? DT_RIGHT : DT_LEFT);
+  if (right_to_left_) flags |= DT_RTLREADING;
+  Rect measured = area;
+  DrawCaptionText(surface, caption_, measured, flags | DT_CALCRECT, unicode_);
+  Rect text = area;
+  if (measured.Height() > 1) text.top = (h - measured.Height()) / 2;
+  surface.SetTextColor(ResolveColor(enabled_ ? fore_color_ : disabled_color_));
+  surface.SetBackgroundMode(BackgroundMode::Transparent);
+  DrawCaptionText(surface, caption_, text, flags, unicode_);
+
+  const int glyphX = alignment_ == AlignRight ? w - kGlyphSize : 0;
+  DrawCheckGlyph(surface, glyphX, (h - kGlyphSize) / 2, GlyphId(LookOf(curStat)), color_scheme_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void CheckControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
+  if (run_mode_ && !timer_running_) {
+    StartHoverTimer();
+    timer_running_ = true;
+    is_hovering_ = true;
+  }
+  if ((button & vbLeftButton) == 0) {
+    // Without the hover timer (design mode) nothing would ever take the hot look away.
+    if (!is_hot_ && run_mode_) {
+      PaintLook(GlyphLook::Hot);
+      is_hot_ = true;
+    }
+  } else if (!is_pressed_) {
+    PaintLook(GlyphLook::Pressed);
+    is_pressed_ = true;
+  }
+  RaiseMouseMove(button, shift, x, y);
+}
+
+void CheckControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
+  if (button == vbLeftButton && !is_pressed_) {
+    PaintLook(GlyphLook::Pressed);
+    is_pressed_ = true;
+    is_hot_ = false;
+  }
+  last_mouse_button_ = button;
+  RaiseMouseDown(button, shift, x, y);
+}
+
+void CheckControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
+  is_hot_ = false;
+  is_pressed_ = false;
+  PaintLook(GlyphLook::Normal);
+  RaiseMouseUp(button, shift, x, y);
+}
+
+void CheckControl::HandleDoubleClick(int16_t /*shift*/, float /*x*/, float /*y*/) { Raise(check_events_.DblClick); }
+
+void CheckControl::HandleKeyPress(int16_t keyAscii) {
+  if (!RaiseKeyPress(keyAscii)) return;
+  if (keyAscii == VK_SPACE) HandleClick();
+}
+
+void CheckControl::HandleAccessKeyPress(int16_t /*keyAscii*/) { HandleClick(); }
+
+void CheckControl::HandleTimer(uintptr_t /*id*/) {
+  if (CursorOver() || is_pressed_) return;
+  PaintLook(GlyphLook::Normal);
+  is_hot_ = false;
+  Liveness::Guard self = Watch();
+  Guarded("MouseOut", [&] { OnMouseOut(); });
+  if (!self) return;
+  StopHoverTimer();
+  timer_running_ = false;
+  is_hovering_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ambient changes and font styles
+
+void CheckControl::OnAmbientChanged(std::string_view name) {
+  Control::OnAmbientChanged(name);
+  // Leaving run mode stops the hover timer; the next run starts it again on the first move.
+  if (!run_mode_ && timer_running_) {
+    timer_running_ = false;
+    is_hot_ = false;
+    PaintLook(GlyphLook::Normal);
+  }
+  if (StrComp(name, "BackColor", vbTextCompare) != 0) return;
+  if (auto_change_back_color_) {
+    BackColor(AmbientBackColor());
+  } else if (back_style_ == BkTransparent) {
+    ReDraw(last_state_, kForce);
+  }
+}
+
+void CheckControl::UpdateContainerHook() {
+  Window* container = IsAttached() ? GetWindow()->Parent() : nullptr;
+  if (back_style_ != BkTransparent || container == nullptr) {
+    container_hook_.Remove();
+    return;
+  }
+  if (container_hook_.Attached()) return;
+  container_hook_ = container->AddHook({WM_PAINT}, [this](Message& msg, HookNext& next) -> intptr_t {
+    const intptr_t result = next(msg);
+    if (back_style_ == BkTransparent) ReDraw(last_state_, kForce);
+    return result;
+  });
+}
+
+void CheckControl::ApplyStagedFont() {
+  font_.bold = staged_bold_;
+  font_.italic = staged_italic_;
+  font_.strikethrough = staged_strikethru_;
+  font_.underline = staged_underline_;
+}
+
+void CheckControl::FontChanged(std::string_view propertyName) {
+  if (!Guarded("Font", [&] { Layout(); })) return;
+  Changed(propertyName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Property assignments: store, repaint, report.
+
+void CheckControl::BackColor(OLE_COLOR value) {
+  back_color_ = value;
+  Changed("BackColor");
+}
+
+void CheckControl::Forecolor(OLE_COLOR value) {
+  fore_color_ = value;
+  Changed("Forecolor");
+}
+
+void CheckControl::DisabledColor(OLE_COLOR value) {
+  disabled_color_ = value;
+  Changed("DisabledColor");
+}
+
+void CheckControl::Alignment(AlignmentCtl2 value) {
+  alignment_ = value;
+  Changed("Alignment");
+}
+
+void CheckControl::BackStyle(BackStyleEnum value) {
+  back_style_ = value;
+  Guarded("BackStyle", [&] { UpdateContainerHook(); });
+  Changed("BackStyle");
+}
+
+void CheckControl::AutoChangeBackColor(bool value) {
+  auto_change_back_color_ = value;
+  PropertyChanged(Class().KeyOf("AutoChangeBackColor"));
+}
+
+void CheckControl::Caption(const std::string& value) {
+  caption_ = value;
+  UpdateAccessKeys();
+  Changed("Caption");
+}
+
+void CheckControl::FontBold(bool value) {
+  font_.bold = value;
+  FontChanged("FontBold");
+}
+
+void CheckControl::FontItalic(bool value) {
+  font_.italic = value;
+  FontChanged("FontItalic");
+}
+
+void CheckControl::FontStrikethru(bool value) {
+  font_.strikethrough = value;
+  FontChanged("FontStrikethru");
+}
+
+void CheckControl::FontUnderline(bool value) {
+  font_.underline = value;
+  FontChanged("FontUnderline");
+}
+
+}  // namespace corvana
