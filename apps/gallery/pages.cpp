@@ -1,4 +1,5 @@
 #include "pages.h"
+#include "samples_checks.h"
 #include "samples_imagelist.h"
 #include "samples_labelprog.h"
 #include "samples_scroll.h"
@@ -178,6 +179,7 @@ std::unique_ptr<Form> MakeControlsForm(Application& app, XPTheme scheme, bool us
   AddImageListSamples(*form, scheme, Rect::FromSize(470, 16, 234, 126));
   AddLabelProgressSamples(*form, scheme, Rect::FromSize(16, 160, 330, 180));
   AddScrollSamples(*form, scheme, Rect::FromSize(16, 356, 330, 128));
+  AddCheckSamples(*form, scheme, Rect::FromSize(364, 160, 400, 210));
   form->StoreColorScheme(scheme);
   return form;
 }

@@ -26,7 +26,7 @@ std::string SchemeName(XPTheme scheme);
 // of the picture drawing shows (mask, blend, grey, silhouette).
 Picture SampleIcon(int size);
 
-inline constexpr int kControlsPageWidth = 720;
+inline constexpr int kControlsPageWidth = 780;
 inline constexpr int kControlsPageHeight = 500;
 
 // A form of the controls built so far, all in one colour scheme: buttons in their looks (plain,
