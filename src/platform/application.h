@@ -162,11 +162,21 @@ class Application {
   bool Post(Window& window, uint32_t number, intptr_t wParam = 0, intptr_t lParam = 0);
   void PostTask(std::function<void()> task);
   size_t PendingCount() const { return queue_.size(); }
-  // The same name always gives the same number (from kFirstRegisteredMessage on).
+  // The same name always gives the same number, in every Application of the process (from
+  // kFirstRegisteredMessage on; see RegisterWindowMessage).
   uint32_t RegisterMessage(std::string_view name);
 
   // --- focus, activation, capture ---
   Window* ActiveWindow() const { return active_.Get(); }
+  // A shown pop-up panel that gets the keyboard without becoming active: while set (and showing
+  // and enabled), key and character messages go to the window focused in the panel (SetFocus on a
+  // window of the panel), or to the panel itself, and the active window keeps its look and focus.
+  // nullptr ends it; so does hiding or destroying the panel.
+  void KeyPanel(Window* panel);
+  Window* KeyPanel() const;
+  // Where the next key message goes: the key panel's focus, else the focused window, else the
+  // active window.
+  Window* KeyTarget() const;
   // Makes a top-level window active (WM_ACTIVATE to the old and new, focus messages after).
   void Activate(Window* root);
   Window* FocusedWindow() const;
@@ -269,7 +279,21 @@ class Application {
   // Window life cycle, called by Window.
   void Register(Window& window);
   void Forget(Window& window);
-  void RootCreated(Window& root, const WindowOptions& options);
+  void RootCreated(Window& root);
+  // The window gives up its native window (destroyed, or becoming a child).
+  void RootRemoved(Window& root);
+  void TrackMouseLeave(Window& window);
+  bool IsTrackingMouseLeave(const Window& window) const;
+  // Posts WM_MOUSELEAVE to tracked windows the pointer is not over (`over`: the window under it).
+  void CheckMouseLeave(const Window* over);
+  // The enabled, shown window that keeps a disabled top-level window disabled (its modal form).
+  Window* ModalOwnedBy(const Window& root) const;
+  // Key messages: the target's top-level window's hooks first when it previews keys; false when a
+  // preview hook kept the message.
+  bool DispatchKey(Window& target, Message& msg);
+  void NativeState(Window& root, NativeEventKind kind);
+  void NoteSizeMove(Window& root);
+  void FinishSizeMoves();
   void Restack();
   void RootShown(Window& root, bool visible);
   void DropFocusWithin(Window& window);
@@ -311,12 +335,14 @@ class Application {
   std::vector<Window*> top_levels_;
   WindowRef active_;
   WindowRef capture_;
+  WindowRef key_panel_;
+  std::vector<WindowRef> leave_tracked_;
+  std::vector<WindowRef> size_moving_;  // top-level windows the user is moving or sizing
   std::vector<std::shared_ptr<detail::FilterEntry>> filters_;
 
   std::deque<Posted> queue_;
   std::vector<WindowRef> invalid_;
   bool present_pending_ = false;
-  std::map<std::string, uint32_t, std::less<>> registered_;
 
   std::map<TimerKey, TimerState> timers_;
   std::set<std::tuple<int64_t, uint64_t, TimerKey>> timer_order_;

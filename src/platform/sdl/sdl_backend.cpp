@@ -72,14 +72,6 @@ void OpenDesktop() {
 
 }  // namespace
 
-HitTester HitTesterFromRegions(std::vector<HitRegion> regions) {
-  return [regions = std::move(regions)](Point client) {
-    for (const HitRegion& r : regions)
-      if (r.area.Contains(client)) return r.hit;
-    return HitArea::Client;
-  };
-}
-
 struct SdlBackend::Impl {
   struct Native {
     SDL_Window* window = nullptr;
@@ -170,7 +162,10 @@ NativeWindowId SdlBackend::CreateNativeWindow(const NativeWindowSpec& desc) {
     // A pop-up menu window is never managed or focused by the desktop (override-redirect on X11).
     if (!desc.activatable) flags |= SDL_WINDOW_POPUP_MENU;
   } else {
-    flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.frame == FrameStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.skip_taskbar || desc.tool_window) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (desc.tool_window) flags |= SDL_WINDOW_UTILITY;
   }
   if (desc.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   Rect bounds = Rect::FromSize(desc.bounds.left, desc.bounds.top, std::max(1, desc.bounds.Width()),
@@ -297,6 +292,50 @@ void SdlBackend::SetNativeFrame(NativeWindowId id, FrameStyle style) {
   if (n == nullptr || n->kind == WindowKind::Popup) return;
   SDL_SetWindowBordered(n->window, style == FrameStyle::Framed ? SDL_TRUE : SDL_FALSE);
 }
+
+void SdlBackend::SetNativeTopmost(NativeWindowId id, bool topmost) {
+  if (Impl::Native* n = impl_->Find(id)) SDL_SetWindowAlwaysOnTop(n->window, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlBackend::SetNativeOwner(NativeWindowId id, NativeWindowId owner) {
+  Impl::Native* n = impl_->Find(id);
+  const Impl::Native* o = impl_->Find(owner);
+  // SDL can tie a window to a new owner but not untie it: a window without an owner keeps the
+  // desktop's stacking hint it had, and the Application's own stacking decides the rest.
+  if (n != nullptr && o != nullptr) SDL_SetWindowModalFor(n->window, o->window);
+}
+
+void SdlBackend::SetNativeState(NativeWindowId id, WindowState state) {
+  Impl::Native* n = impl_->Find(id);
+  if (n == nullptr) return;
+  const Uint32 flags = SDL_GetWindowFlags(n->window);
+  switch (state) {
+    case WindowState::Minimized:
+      if ((flags & SDL_WINDOW_MINIMIZED) == 0) SDL_MinimizeWindow(n->window);
+      break;
+    case WindowState::Maximized:
+      // A borderless window fills the work area by the bounds the Application sets; a framed one
+      // lets the desktop fit its frame in.
+      if ((flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_MAXIMIZED) == 0) SDL_MaximizeWindow(n->window);
+      break;
+    case WindowState::Normal:
+      if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(n->window);
+      break;
+  }
+}
+
+bool SdlBackend::BeginNativeMove(NativeWindowId id) {
+  Impl::Native* n = impl_->Find(id);
+  if (n == nullptr || !impl_->x11) return false;
+  int x = 0, y = 0;
+  const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
+  if ((buttons & SDL_BUTTON_LMASK) == 0) return false;  // nothing holds the window
+  SDL_CaptureMouse(SDL_FALSE);
+  impl_->x11->BeginMove(sdl::X11WindowId(n->window), Point{x, y}, 1);
+  return true;
+}
+
+bool SdlBackend::PointerButtonsDown() { return SDL_GetGlobalMouseState(nullptr, nullptr) != 0; }
 
 void SdlBackend::SetNativeResizable(NativeWindowId id, bool resizable) {
   if (Impl::Native* n = impl_->Find(id)) SDL_SetWindowResizable(n->window, resizable ? SDL_TRUE : SDL_FALSE);
@@ -532,6 +571,18 @@ void SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vecto
     case SDL_WINDOWEVENT_FOCUS_LOST:
       out.kind = NativeEventKind::Deactivated;
       break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      out.kind = NativeEventKind::Minimized;
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      out.kind = NativeEventKind::Maximized;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      out.kind = NativeEventKind::Restored;
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      out.kind = NativeEventKind::MouseLeft;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
       // The last image is still right unless the size changed since: then the Application must
       // compose anew.
@@ -574,6 +625,25 @@ Rect SdlBackend::ScreenBounds() {
   SDL_Rect r{};
   if (SDL_GetDisplayBounds(0, &r) != 0) ThrowSdl("Cannot read the screen size");
   return Rect::FromSize(r.x, r.y, r.w, r.h);
+}
+
+// SDL lists the primary display first. The usable bounds leave out the panels and docks the
+// window manager announces (its work area); without a window manager they are the whole display.
+std::vector<MonitorInfo> SdlBackend::Monitors() {
+  const int count = SDL_GetNumVideoDisplays();
+  if (count < 1) ThrowSdl("Cannot count the displays");
+  std::vector<MonitorInfo> out;
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds{}, usable{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) ThrowSdl("Cannot read a display's bounds");
+    MonitorInfo m;
+    m.bounds = Rect::FromSize(bounds.x, bounds.y, bounds.w, bounds.h);
+    m.work_area = SDL_GetDisplayUsableBounds(i, &usable) == 0 ? Rect::FromSize(usable.x, usable.y, usable.w, usable.h)
+                                                              : m.bounds;
+    m.primary = i == 0;
+    out.push_back(m);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
