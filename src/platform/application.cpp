@@ -169,8 +169,9 @@ void Application::SendRootToBack(Window& root) {
 void Application::RootShown(Window& root, bool visible) {
   if (visible) {
     if (root.activatable_) Activate(&root);
-  } else if (active_.Get() == &root) {
-    Activate(NextActivationCandidate(&root));
+  } else {
+    if (key_panel_.Get() == &root) key_panel_ = WindowRef();
+    if (active_.Get() == &root) Activate(NextActivationCandidate(&root));
   }
 }
 
