@@ -127,9 +127,11 @@ void X11Link::BeginMove(uint64_t xid, Point root_position, int button) const {
   event.xclient.data.l[2] = kMoveResizeMove;
   event.xclient.data.l[3] = button;
   event.xclient.data.l[4] = kSourceApplication;
+  api_->flush(display);
   api_->send_event(display, api_->default_root_window(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                    &event);
-  api_->flush(display);
+  api_->ungrab_pointer(display, CurrentTime);
+  api_->sync(display, False);
 }
 
 std::optional<LockKeyState> X11Link::LockKeys() const {
