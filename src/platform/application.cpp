@@ -808,16 +808,11 @@ void Application::RouteNative(const NativeEvent& event) {
         r = Rect::FromSize(event.bounds.left, event.bounds.top, r.Width(), r.Height());
       } else {
         // The user sizes within the limits WM_GETMINMAXINFO gives; a size outside goes back.
-        const MonitorInfo monitor = screen_->MonitorOf(root->bounds_);
-        MinMaxInfo info{Point{monitor.work_area.Width(), monitor.work_area.Height()},
-                        Point{monitor.work_area.left, monitor.work_area.top}, Point{1, 1},
-                        Point{monitor.bounds.Width(), monitor.bounds.Height()}};
-        SendPayload(*root, WM_GETMINMAXINFO, 0, info);
-        if (!ref) break;
-        int w = std::clamp(event.bounds.Width(), std::max(0, info.minTrackSize.x), std::max(info.minTrackSize.x, info.maxTrackSize.x));
-        int h = std::clamp(event.bounds.Height(), std::max(0, info.minTrackSize.y), std::max(info.minTrackSize.y, info.maxTrackSize.y));
-        clamped = w != event.bounds.Width() || h != event.bounds.Height();
-        r = Rect::FromSize(r.left, r.top, w, h);
+        MinMaxInfo info;
+        if (!root->QueryMinMax(root->bounds_, info)) break;
+        const Point size = Window::ClampToTrack(info, event.bounds.Width(), event.bounds.Height());
+        clamped = size.x != event.bounds.Width() || size.y != event.bounds.Height();
+        r = Rect::FromSize(r.left, r.top, size.x, size.y);
       }
       applying_native_ = !clamped;
       root->Bounds(r);

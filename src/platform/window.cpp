@@ -353,17 +353,29 @@ void Window::State(WindowState state) {
   }
 }
 
+bool Window::QueryMinMax(const Rect& around, MinMaxInfo& info) {
+  std::shared_ptr<detail::WindowLife> life = life_;
+  const MonitorInfo monitor = app_->GetScreen().MonitorOf(around);
+  const Rect& work = monitor.work_area;
+  info = MinMaxInfo{Point{work.Width(), work.Height()}, Point{work.left, work.top}, Point{1, 1},
+                    Point{monitor.bounds.Width(), monitor.bounds.Height()}};
+  SendPayload(*this, WM_GETMINMAXINFO, 0, info);
+  return life->window == this;
+}
+
+Point Window::ClampToTrack(const MinMaxInfo& info, int width, int height) {
+  const Point low{std::max(0, info.minTrackSize.x), std::max(0, info.minTrackSize.y)};
+  const Point high{std::max(low.x, info.maxTrackSize.x), std::max(low.y, info.maxTrackSize.y)};
+  return Point{std::clamp(width, low.x, high.x), std::clamp(height, low.y, high.y)};
+}
+
 void Window::ApplyMaximize() {
   std::shared_ptr<detail::WindowLife> life = life_;
   const Rect normal = state_ == WindowState::Normal ? bounds_ : restore_bounds_;
-  const MonitorInfo monitor = app_->GetScreen().MonitorOf(normal);
-  const Rect& work = monitor.work_area;
-  MinMaxInfo info{Point{work.Width(), work.Height()}, Point{work.left, work.top}, Point{1, 1},
-                  Point{monitor.bounds.Width(), monitor.bounds.Height()}};
-  SendPayload(*this, WM_GETMINMAXINFO, 0, info);
-  if (life->window != this) return;
-  const int width = std::clamp(info.maxSize.x, std::max(0, info.minTrackSize.x), std::max(info.minTrackSize.x, info.maxTrackSize.x));
-  const int height = std::clamp(info.maxSize.y, std::max(0, info.minTrackSize.y), std::max(info.minTrackSize.y, info.maxTrackSize.y));
+  MinMaxInfo info;
+  if (!QueryMinMax(normal, info)) return;
+  const Point size = ClampToTrack(info, info.maxSize.x, info.maxSize.y);
+  const int width = size.x, height = size.y;
   restore_bounds_ = normal;
   state_ = WindowState::Maximized;
   app_->GetBackend().SetNativeState(native_, WindowState::Maximized);

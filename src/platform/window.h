@@ -60,6 +60,7 @@ namespace corvana {
 
 class Application;
 class Window;
+struct MinMaxInfo;
 
 namespace detail {
 struct WindowLife {
@@ -319,6 +320,11 @@ class Window {
   intptr_t DispatchFrom(size_t below, Message& msg, const Terminal* terminal = nullptr);
   // The hook chain of this window with `terminal` in place of the handler (key preview).
   intptr_t DispatchThrough(Message& msg, const Terminal& terminal);
+  // Asks the window for its limits (WM_GETMINMAXINFO), the defaults being the display holding
+  // `around`; false when a handler destroyed the window meanwhile.
+  bool QueryMinMax(const Rect& around, MinMaxInfo& info);
+  // A size kept within the tracking limits of `info`.
+  static Point ClampToTrack(const MinMaxInfo& info, int width, int height);
   // Sends WM_SIZE for the current state and size.
   void SendSize();
   void ApplyMaximize();

@@ -1,13 +1,11 @@
 // Window states, displays and the close request on a real desktop with a window manager: an
 // Application on the SDL backend minimises, maximises to the work area and restores a borderless
 // form, and a handler refuses the window manager's close. Openbox runs for each test.
-#include <filesystem>
-
 #include "platform/application.h"
 #include "platform/message_params.h"
 #include "platform/window.h"
+#include "sdl/openbox_session.h"
 #include "sdl/sdl_fixture.h"
-#include "sdl/xvfb_environment.h"
 
 namespace corvana::testing {
 namespace {
@@ -19,13 +17,9 @@ constexpr long kNormalState = 1;
 class SdlWindowStates : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ProgramInstalled("openbox")) << "openbox is not installed (Debian package openbox)";
     ASSERT_TRUE(probe.Ok()) << probe.Problem();
-    log = (std::filesystem::temp_directory_path() / ("corvana-openbox-states-" + std::to_string(getpid()) + ".log")).string();
-    manager = StartProgram({"openbox", "--sm-disable"}, log);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!probe.MappedByWindowManager(200))
-      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "openbox did not start";
+    manager = std::make_unique<OpenboxSession>(probe);
+    ASSERT_EQ(manager->Problem(), "");
     auto created = CreateSdlBackend();
     backend = created.get();
     app = std::make_unique<Application>(std::move(created));
@@ -36,8 +30,7 @@ class SdlWindowStates : public ::testing::Test {
     form.reset();
     watch.reset();
     app.reset();
-    StopProgram(manager);
-    std::filesystem::remove(log);
+    manager.reset();
   }
 
   // A shown borderless form whose handler records WM_SIZE and may refuse WM_CLOSE.
@@ -79,8 +72,7 @@ class SdlWindowStates : public ::testing::Test {
   }
 
   XProbe probe;
-  std::string log;
-  pid_t manager = -1;
+  std::unique_ptr<OpenboxSession> manager;
   SdlBackend* backend = nullptr;
   std::unique_ptr<Application> app;
   std::unique_ptr<Window> watch;
