@@ -412,6 +412,34 @@ void Application::NativeState(Window& root, NativeEventKind kind) {
   }
 }
 
+bool Application::BeginMoveDrag(Window& root) {
+  if (!root.alive_ || root.parent_ != nullptr || (buttons_ & MK_LBUTTON) == 0 || move_drag_.root) return false;
+  const Point cursor = CursorPosition();
+  move_drag_ = MoveDrag{WindowRef(&root), Point{cursor.x - root.bounds_.left, cursor.y - root.bounds_.top}};
+  SetCapture(root);
+  root.Send(WM_ENTERSIZEMOVE);
+  return true;
+}
+
+bool Application::RouteMoveDrag(const NativeEvent& event) {
+  Window* root = move_drag_.root.Get();
+  if (root == nullptr) {
+    move_drag_ = MoveDrag{};
+    return false;
+  }
+  // The pointer's own screen position: the event's window may have moved since it was reported.
+  const Point cursor = CursorPosition();
+  if (event.kind == NativeEventKind::MouseMove || event.kind == NativeEventKind::MouseUp)
+    root->Bounds(Rect::FromSize(cursor.x - move_drag_.grip.x, cursor.y - move_drag_.grip.y, root->Width(), root->Height()));
+  if ((buttons_ & MK_LBUTTON) == 0) {
+    WindowRef ref = move_drag_.root;
+    move_drag_ = MoveDrag{};
+    if (capture_.Get() == ref.Get()) ReleaseCapture();
+    if (Window* w = ref.Get()) w->Send(WM_EXITSIZEMOVE);
+  }
+  return true;
+}
+
 void Application::NoteSizeMove(Window& root) {
   for (const WindowRef& r : size_moving_)
     if (r.Get() == &root) return;
@@ -854,6 +882,7 @@ void Application::RouteMouse(const NativeEvent& event) {
   uint32_t bit = ButtonBit(event.button);
   if (event.kind == NativeEventKind::MouseDown) buttons_ |= bit;
   if (event.kind == NativeEventKind::MouseUp) buttons_ &= ~bit;
+  if (move_drag_.root && RouteMoveDrag(event)) return;
 
   Window* under = WindowFromPoint(screen);
   CheckMouseLeave(under);

@@ -42,8 +42,28 @@
 // Focus. Hiding, disabling or destroying the focused window (or an ancestor) takes the focus away
 // with WM_KILLFOCUS (wParam 0) and leaves nothing focused in that tree. Moving the focus sends
 // WM_KILLFOCUS to the old window before WM_SETFOCUS to the new one; switching the active window
-// sends WM_ACTIVATE(WA_INACTIVE) to the old, WM_KILLFOCUS to its focus, WM_ACTIVATE(WA_ACTIVE) to
-// the new and WM_SETFOCUS to the focus it remembered.
+// sends WM_NCACTIVATE(0) and WM_ACTIVATE(WA_INACTIVE) to the old, WM_KILLFOCUS to its focus,
+// WM_NCACTIVATE(1) and WM_ACTIVATE(WA_ACTIVE) to the new and WM_SETFOCUS to the focus it
+// remembered. Disabled and minimised windows are never chosen to take over the activation; a
+// disabled top-level window that is pressed on or activated by the desktop hands the activation
+// to the enabled window it owns (its modal form).
+//
+// Keys beyond the focus. A key panel (KeyPanel) takes the keys while it shows, without becoming
+// active. A top-level window with KeyPreview on runs its hooks before the focused window gets a
+// key. Alt+F4 that reaches its window is followed by WM_SYSCOMMAND(SC_CLOSE) to the top-level
+// window.
+//
+// Move drags. SC_MOVE (and SC_DRAGMOVE) while the left button is held start a move loop of the
+// Application's own: WM_ENTERSIZEMOVE, the window captures the mouse and follows the pointer, and
+// the release ends it with WM_EXITSIZEMOVE. A maximised window does not move.
+//
+// The desktop's moves and sizes. The first Moved/Resized of a window sends WM_ENTERSIZEMOVE; once
+// no pointer button is held (at the end of a batch of native events) WM_EXITSIZEMOVE follows. A
+// size the user gives is kept within the window's WM_GETMINMAXINFO limits and sent back to the
+// desktop when it was outside. The desktop's close request arrives as WM_SYSCOMMAND(SC_CLOSE).
+//
+// Mouse leave. TrackMouseLeave registrations are checked on every routed mouse event and when the
+// desktop reports the pointer left a window; each ends with one posted WM_MOUSELEAVE.
 #pragma once
 
 #include <cstdint>
@@ -294,6 +314,11 @@ class Application {
   void NativeState(Window& root, NativeEventKind kind);
   void NoteSizeMove(Window& root);
   void FinishSizeMoves();
+  // SC_MOVE with the left button held: the window follows the pointer until the button is
+  // released (the move loop of a title-bar drag, for windows that draw their own caption).
+  bool BeginMoveDrag(Window& root);
+  // True when the event belonged to a running move drag.
+  bool RouteMoveDrag(const NativeEvent& event);
   void Restack();
   void RootShown(Window& root, bool visible);
   void DropFocusWithin(Window& window);
@@ -338,6 +363,10 @@ class Application {
   WindowRef key_panel_;
   std::vector<WindowRef> leave_tracked_;
   std::vector<WindowRef> size_moving_;  // top-level windows the user is moving or sizing
+  struct MoveDrag {
+    WindowRef root;
+    Point grip;  // the pointer's place in the window when the drag began
+  } move_drag_;
   std::vector<std::shared_ptr<detail::FilterEntry>> filters_;
 
   std::deque<Posted> queue_;

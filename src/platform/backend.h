@@ -203,9 +203,6 @@ class Backend {
   // Minimises a window or brings it back; maximising is done by the Application, which sets the
   // bounds to the work area itself, so Maximized only tells the desktop what the window is.
   virtual void SetNativeState(NativeWindowId id, WindowState state) { (void)id, (void)state; }
-  // Lets the desktop move the window with the pointer, as a drag of its title bar would (the button
-  // pressed on the window is held). False when the desktop cannot.
-  virtual bool BeginNativeMove(NativeWindowId id) { (void)id; return false; }
   // Whether a mouse button is held anywhere on the screen (also while the desktop drags a window).
   virtual bool PointerButtonsDown() { return false; }
 

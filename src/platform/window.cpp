@@ -704,7 +704,7 @@ intptr_t Window::Default(Message& msg) {
         case SC_MOVE:  // SC_DRAGMOVE too: the low bits are masked
           if (root.state_ == WindowState::Maximized) break;
           app_->ReleaseCapture();
-          if (root.alive_ && root.native_ != 0) app_->GetBackend().BeginNativeMove(root.native_);
+          if (root.alive_) app_->BeginMoveDrag(root);
           break;
         default: break;
       }

@@ -273,8 +273,8 @@ class Window {
   // The processing a window gets when its handler does not handle a message: WM_CLOSE destroys
   // the window; WM_MOUSEWHEEL goes on to the parent; WM_SYSCOMMAND acts on the top-level window
   // (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE change its state, SC_CLOSE sends it WM_CLOSE, SC_MOVE
-  // and SC_DRAGMOVE release the capture and let the desktop move it with the pointer unless it is
-  // maximised); everything else returns 0.
+  // and SC_DRAGMOVE release the capture and, while the left button is held, make it follow the
+  // pointer until the release unless it is maximised); everything else returns 0.
   intptr_t Default(Message& msg);
   // Installs a hook for the given message numbers (empty: every message).
   [[nodiscard]] MessageHook AddHook(std::vector<uint32_t> numbers, HookProc proc);

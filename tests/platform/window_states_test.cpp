@@ -158,16 +158,43 @@ TEST_F(WindowStateTest, DestroyingATopLevelWindowEndsWithNcDestroy) {
   EXPECT_EQ(log_entries.back().number, WM_NCDESTROY);
 }
 
-TEST_F(WindowStateTest, MoveCommandsHandTheDragToTheDesktopUnlessMaximized) {
-  form->SetCapture();
-  Send(*form, WM_SYSCOMMAND, SC_DRAGMOVE);
-  EXPECT_EQ(app.CaptureWindow(), nullptr) << "the capture is released first";
-  EXPECT_EQ(desktop->Native(form->NativeId())->native_moves, 1);
+TEST_F(WindowStateTest, AMoveCommandFromAPressMakesTheFormFollowThePointerUntilTheRelease) {
+  MessageHook caption = form->AddHook({WM_LBUTTONDOWN}, [this](Message&, HookNext&) -> intptr_t {
+    form->SetCapture();
+    Send(*form, WM_SYSCOMMAND, SC_DRAGMOVE);  // what a skinned caption does
+    return 0;
+  });
+  desktop->MouseMove(Point{150, 110});
+  desktop->MouseDown();
+  EXPECT_EQ(Of(WM_ENTERSIZEMOVE).size(), 1u);
+  EXPECT_EQ(app.CaptureWindow(), form.get()) << "the move loop holds the pointer";
+  const size_t moves_before = Of(WM_MOUSEMOVE).size();
+  desktop->MouseMove(Point{170, 140});
+  desktop->MouseMove(Point{900, 700});  // the pointer may leave every window
+  EXPECT_EQ(form->Bounds(), Rect::FromSize(850, 690, 300, 200));
+  EXPECT_TRUE(Of(WM_EXITSIZEMOVE).empty());
+  desktop->MouseMove(Point{250, 160});
+  desktop->MouseUp();
+  EXPECT_EQ(form->Bounds(), Rect::FromSize(200, 150, 300, 200));
+  EXPECT_EQ(desktop->Native(form->NativeId())->desc.bounds, Rect::FromSize(200, 150, 300, 200));
+  EXPECT_EQ(Of(WM_EXITSIZEMOVE).size(), 1u);
+  EXPECT_EQ(app.CaptureWindow(), nullptr);
+  EXPECT_EQ(Of(WM_MOUSEMOVE).size(), moves_before) << "the moves belonged to the drag";
+  desktop->MouseMove(Point{300, 300});
+  EXPECT_EQ(form->Bounds(), Rect::FromSize(200, 150, 300, 200)) << "over";
+}
+
+TEST_F(WindowStateTest, AMaximizedFormOrOneWithoutAPressDoesNotMove) {
   Send(*form, WM_SYSCOMMAND, SC_MOVE);
-  EXPECT_EQ(desktop->Native(form->NativeId())->native_moves, 2);
+  EXPECT_TRUE(Of(WM_ENTERSIZEMOVE).empty()) << "no button held";
   Send(*form, WM_SYSCOMMAND, SC_MAXIMIZE);
+  desktop->MouseMove(Point{150, 110});
+  desktop->MouseDown();
   Send(*form, WM_SYSCOMMAND, SC_MOVE);
-  EXPECT_EQ(desktop->Native(form->NativeId())->native_moves, 2);
+  desktop->MouseMove(Point{170, 140});
+  desktop->MouseUp();
+  EXPECT_EQ(form->Bounds(), kWorkArea);
+  EXPECT_TRUE(Of(WM_ENTERSIZEMOVE).empty());
 }
 
 TEST_F(WindowStateTest, ChildWindowsAskTheirTopLevelWindow) {

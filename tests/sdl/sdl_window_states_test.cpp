@@ -132,5 +132,30 @@ TEST_F(SdlWindowStates, AHandlerRefusesTheWindowManagersClose) {
   EXPECT_TRUE(RunUntil([&] { return !form->IsAlive(); }));
 }
 
+TEST_F(SdlWindowStates, AMoveCommandFromAPressDragsTheFormWithThePointer) {
+  MakeForm(Rect::FromSize(150, 120, 240, 160));
+  int exits = 0;
+  bool pressed = false;
+  MessageHook hook = form->AddHook({WM_LBUTTONDOWN, WM_EXITSIZEMOVE}, [&](Message& m, HookNext& next) -> intptr_t {
+    if (m.number == WM_EXITSIZEMOVE) {
+      ++exits;
+      return next(m);
+    }
+    Send(*form, WM_SYSCOMMAND, SC_DRAGMOVE);  // what a skinned caption does
+    pressed = true;
+    return 0;
+  });
+  probe.MoveMouse(Point{200, 130});
+  probe.Button(1, true);
+  ASSERT_TRUE(RunUntil([&] { return pressed; }));
+  probe.MoveMouse(Point{240, 150});
+  probe.MoveMouse(Point{260, 170});
+  EXPECT_TRUE(RunUntil([&] { return form->Bounds() == Rect::FromSize(210, 160, 240, 160); }))
+      << "now at " << form->Bounds().left << "," << form->Bounds().top;
+  probe.Button(1, false);
+  EXPECT_TRUE(RunUntil([&] { return exits == 1; })) << "the release ends the move";
+  EXPECT_TRUE(RunUntil([&] { return backend->NativeBounds(form->NativeId()) == Rect::FromSize(210, 160, 240, 160); }));
+}
+
 }  // namespace
 }  // namespace corvana::testing

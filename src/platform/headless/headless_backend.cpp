@@ -245,13 +245,6 @@ void HeadlessBackend::SetNativeState(NativeWindowId id, WindowState state) {
   if (auto it = natives_.find(id); it != natives_.end()) it->second.state = state;
 }
 
-bool HeadlessBackend::BeginNativeMove(NativeWindowId id) {
-  auto it = natives_.find(id);
-  if (it == natives_.end()) return false;
-  ++it->second.native_moves;
-  return true;
-}
-
 std::vector<MonitorInfo> HeadlessBackend::Monitors() {
   if (monitors_.empty()) return {MonitorInfo{screen_, screen_, true}};
   return monitors_;

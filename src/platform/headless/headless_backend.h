@@ -33,7 +33,6 @@ class HeadlessBackend : public Backend {
     int present_count = 0;
     WindowState state = WindowState::Normal;  // the last state the Application set
     bool has_hit_tester = false;
-    int native_moves = 0;  // BeginNativeMove calls
   };
 
   explicit HeadlessBackend(Rect screen = Rect{0, 0, 1024, 768}, ClockKind clock = ClockKind::Virtual);
@@ -93,7 +92,6 @@ class HeadlessBackend : public Backend {
   void SetNativeTopmost(NativeWindowId id, bool topmost) override;
   void SetNativeOwner(NativeWindowId id, NativeWindowId owner) override;
   void SetNativeState(NativeWindowId id, WindowState state) override;
-  bool BeginNativeMove(NativeWindowId id) override;
   bool PointerButtonsDown() override { return buttons_held_ != 0; }
   void Wait(std::span<pollfd> fds, int timeout_ms, std::vector<NativeEvent>& events) override;
   Point CursorPosition() override { return cursor_; }

@@ -324,17 +324,6 @@ void SdlBackend::SetNativeState(NativeWindowId id, WindowState state) {
   }
 }
 
-bool SdlBackend::BeginNativeMove(NativeWindowId id) {
-  Impl::Native* n = impl_->Find(id);
-  if (n == nullptr || !impl_->x11) return false;
-  int x = 0, y = 0;
-  const Uint32 buttons = SDL_GetGlobalMouseState(&x, &y);
-  if ((buttons & SDL_BUTTON_LMASK) == 0) return false;  // nothing holds the window
-  SDL_CaptureMouse(SDL_FALSE);
-  impl_->x11->BeginMove(sdl::X11WindowId(n->window), Point{x, y}, 1);
-  return true;
-}
-
 bool SdlBackend::PointerButtonsDown() { return SDL_GetGlobalMouseState(nullptr, nullptr) != 0; }
 
 void SdlBackend::SetNativeResizable(NativeWindowId id, bool resizable) {

@@ -21,6 +21,11 @@
 // reported. The tester is called from inside Wait() and must only answer; it must not create,
 // destroy or change windows.
 //
+// States. Minimising and restoring go through the window manager (SDL_MinimizeWindow and
+// SDL_RestoreWindow) and come back as Minimized/Restored events the Application ignores when it
+// already is in that state. Maximising a borderless window is only its bounds (the Application sets
+// the work area); a framed one asks the window manager.
+//
 // Sound. The audio device is opened on the first PlaySound. Wave files are converted to the
 // device's format and queued; a new sound clears the queue first. A missing or unreadable file, or
 // a machine without an audio device, plays nothing and raises nothing.
@@ -76,7 +81,6 @@ class SdlBackend final : public Backend {
   void SetNativeTopmost(NativeWindowId id, bool topmost) override;
   void SetNativeOwner(NativeWindowId id, NativeWindowId owner) override;
   void SetNativeState(NativeWindowId id, WindowState state) override;
-  bool BeginNativeMove(NativeWindowId id) override;
   bool PointerButtonsDown() override;
   void Wait(std::span<pollfd> fds, int timeout_ms, std::vector<NativeEvent>& events) override;
   Point CursorPosition() override;

@@ -17,10 +17,6 @@ struct X11Link::Api {
   decltype(&::XRaiseWindow) raise_window = nullptr;
   decltype(&::XInternAtom) intern_atom = nullptr;
   decltype(&::XkbGetNamedIndicator) get_named_indicator = nullptr;
-  decltype(&::XUngrabPointer) ungrab_pointer = nullptr;
-  decltype(&::XSendEvent) send_event = nullptr;
-  decltype(&::XDefaultRootWindow) default_root_window = nullptr;
-  Atom move_resize = 0;
   Atom caps = 0;
   Atom num = 0;
   Atom scroll = 0;
@@ -64,10 +60,6 @@ std::unique_ptr<X11Link> X11Link::Open(SDL_Window* window) {
     dlclose(library);
     return nullptr;
   }
-  // Moving with the pointer is optional too: without it BeginMove does nothing.
-  if (Resolve(library, "XUngrabPointer", api->ungrab_pointer) && Resolve(library, "XSendEvent", api->send_event) &&
-      Resolve(library, "XDefaultRootWindow", api->default_root_window))
-    api->move_resize = api->intern_atom(info.info.x11.display, "_NET_WM_MOVERESIZE", False);
   // XKB is optional: without it the lock state comes from SDL.
   if (Resolve(library, "XkbGetNamedIndicator", api->get_named_indicator)) {
     Display* display = info.info.x11.display;
@@ -109,29 +101,6 @@ void X11Link::SetFocusedWindow(uint64_t focus) const {
 void X11Link::Raise(uint64_t xid) const {
   if (xid == 0) return;
   api_->raise_window(static_cast<Display*>(display_), static_cast<::Window>(xid));
-}
-
-void X11Link::BeginMove(uint64_t xid, Point root_position, int button) const {
-  if (xid == 0 || api_->move_resize == 0) return;
-  auto* display = static_cast<Display*>(display_);
-  constexpr long kMoveResizeMove = 8;
-  constexpr long kSourceApplication = 1;
-  api_->ungrab_pointer(display, CurrentTime);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<::Window>(xid);
-  event.xclient.message_type = api_->move_resize;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = root_position.x;
-  event.xclient.data.l[1] = root_position.y;
-  event.xclient.data.l[2] = kMoveResizeMove;
-  event.xclient.data.l[3] = button;
-  event.xclient.data.l[4] = kSourceApplication;
-  api_->flush(display);
-  api_->send_event(display, api_->default_root_window(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
-  api_->ungrab_pointer(display, CurrentTime);
-  api_->sync(display, False);
 }
 
 std::optional<LockKeyState> X11Link::LockKeys() const {

@@ -8,9 +8,7 @@
 //  - raising a window without activating it (SDL_RaiseWindow also asks for the focus);
 //  - the real Caps/Num/Scroll Lock state, which SDL only learns while one of its windows has
 //    the keyboard focus;
-//  - reading and restoring the input focus around showing a window that must not take it;
-//  - asking the window manager to move a window with the pointer (_NET_WM_MOVERESIZE), as a
-//    drag of its title bar would.
+//  - reading and restoring the input focus around showing a window that must not take it.
 #pragma once
 
 #include <SDL.h>
@@ -46,9 +44,6 @@ class X11Link {
   // The window with the input focus (or the server's None/PointerRoot values), and setting it back.
   uint64_t FocusedWindow() const;
   void SetFocusedWindow(uint64_t focus) const;
-  // Gives up this client's pointer grab and asks the window manager to move the window with the
-  // pointer held at `root_position` by `button`.
-  void BeginMove(uint64_t xid, Point root_position, int button) const;
 
  private:
   struct Api;
