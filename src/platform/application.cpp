@@ -827,6 +827,9 @@ void Application::RouteNative(const NativeEvent& event) {
       break;
     case NativeEventKind::Moved:
     case NativeEventKind::Resized: {
+      // While the Application's own move loop drags the window, the desktop only reports back
+      // positions it was given: the loop's are the ones that count.
+      if (move_drag_.root.Get() == root && event.kind == NativeEventKind::Moved) break;
       WindowRef ref(root);
       NoteSizeMove(*root);
       if (!ref) break;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -78,6 +79,10 @@ struct SdlBackend::Impl {
     WindowKind kind = WindowKind::TopLevel;
     bool activatable = true;
     Rect bounds;  // last set or reported; echoes equal to it are dropped
+    // Positions and sizes set and not yet reported back, oldest first. The desktop reports each
+    // one it applies, possibly after later ones were set, so an echo of any of them is dropped.
+    std::deque<Point> set_positions;
+    std::deque<Point> set_sizes;
     uint8_t opacity = 255;
     PixelBuffer image;  // last presented, repainted on expose
     HitTester hit_tester;
@@ -111,6 +116,15 @@ struct SdlBackend::Impl {
   void Collect(std::vector<NativeEvent>& events);
   void Translate(const SDL_Event& e, std::vector<NativeEvent>& events);
   void TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<NativeEvent>& events);
+
+  // Whether a reported position or size is one that was set; it and every older one are then
+  // done with.
+  static bool IsEcho(std::deque<Point>& sets, Point reported) {
+    auto it = std::find(sets.begin(), sets.end(), reported);
+    if (it == sets.end()) return false;
+    sets.erase(sets.begin(), it + 1);
+    return true;
+  }
 
   static SDL_HitTestResult SDLCALL HitTest(SDL_Window* window, const SDL_Point* area, void* data);
 };
@@ -210,11 +224,22 @@ void SdlBackend::SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) {
   Rect r = Rect::FromSize(screen_bounds.left, screen_bounds.top, std::max(1, screen_bounds.Width()),
                           std::max(1, screen_bounds.Height()));
   n->bounds = r;
+  constexpr size_t kRemembered = 32;  // far more than can be in flight between two looks
+  auto remember = [](std::deque<Point>& sets, Point p) {
+    sets.push_back(p);
+    if (sets.size() > kRemembered) sets.pop_front();
+  };
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(n->window, &x, &y);
   SDL_GetWindowSize(n->window, &w, &h);
-  if (x != r.left || y != r.top) SDL_SetWindowPosition(n->window, r.left, r.top);
-  if (w != r.Width() || h != r.Height()) SDL_SetWindowSize(n->window, r.Width(), r.Height());
+  if (x != r.left || y != r.top) {
+    remember(n->set_positions, Point{r.left, r.top});
+    SDL_SetWindowPosition(n->window, r.left, r.top);
+  }
+  if (w != r.Width() || h != r.Height()) {
+    remember(n->set_sizes, Point{r.Width(), r.Height()});
+    SDL_SetWindowSize(n->window, r.Width(), r.Height());
+  }
 }
 
 void SdlBackend::SetNativeVisible(NativeWindowId id, bool visible) {
@@ -319,7 +344,11 @@ void SdlBackend::SetNativeState(NativeWindowId id, WindowState state) {
       if ((flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_MAXIMIZED) == 0) SDL_MaximizeWindow(n->window);
       break;
     case WindowState::Normal:
-      if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(n->window);
+      // A borderless window was never maximised by the desktop: restoring it is its bounds alone,
+      // and asking the window manager would let it put back a geometry of its own.
+      if ((flags & SDL_WINDOW_MINIMIZED) != 0 ||
+          ((flags & SDL_WINDOW_MAXIMIZED) != 0 && (flags & SDL_WINDOW_BORDERLESS) == 0))
+        SDL_RestoreWindow(n->window);
       break;
   }
 }
@@ -537,12 +566,14 @@ void SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vecto
       out.kind = NativeEventKind::Close;
       break;
     case SDL_WINDOWEVENT_MOVED:
+      if (IsEcho(n->set_positions, Point{e.data1, e.data2})) return;
       if (e.data1 == n->bounds.left && e.data2 == n->bounds.top) return;
       n->bounds = Rect::FromSize(e.data1, e.data2, n->bounds.Width(), n->bounds.Height());
       out.kind = NativeEventKind::Moved;
       out.bounds = n->bounds;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (IsEcho(n->set_sizes, Point{e.data1, e.data2})) return;
       if (e.data1 == n->bounds.Width() && e.data2 == n->bounds.Height()) return;
       n->bounds = Rect::FromSize(n->bounds.left, n->bounds.top, e.data1, e.data2);
       out.kind = NativeEventKind::Resized;
