@@ -1,6 +1,7 @@
 // Reading 100,000 rows from a private MariaDB server: into a recordset, through the row reader, and
 // with the command-line client in batch mode (`mariadb --batch -e "SELECT ..." > /dev/null`), the
-// yardstick, all over the same loopback TCP connection settings in the same run.
+// yardstick, all over the same loopback TCP connection settings in the same run. Then the same rows
+// exported: as a CSV file (streamed) and as a spreadsheet workbook (built from a recordset).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -116,5 +117,33 @@ void BM_CommandLineClientBatch100k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_CommandLineClientBatch100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportToCSV100k(benchmark::State& state) {
+  IMySQL5_Connection* cn = Connection(state);
+  if (!cn) return;
+  const std::string file = MySqlTestServer::Instance().WorkFolder() + "/bench.csv";
+  for (auto _ : state) {
+    if (!cn->ExportToCSV(kQuery, file)) {
+      state.SkipWithError(cn->ErrorDesc().c_str());
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ExportToCSV100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportToExcel100k(benchmark::State& state) {
+  IMySQL5_Connection* cn = Connection(state);
+  if (!cn) return;
+  const std::string file = MySqlTestServer::Instance().WorkFolder() + "/bench.xlsx";
+  for (auto _ : state) {
+    if (!cn->ExportToExcel(kQuery, file)) {
+      state.SkipWithError(cn->ErrorDesc().c_str());
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ExportToExcel100k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

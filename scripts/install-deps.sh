@@ -13,8 +13,9 @@ PACKAGES=(
   nlohmann-json3-dev
   libsqlcipher-dev sqlcipher liblua5.4-dev
   libmariadb-dev mariadb-server mariadb-client
-  libxlsxwriter-dev libcurl4-openssl-dev
+  libxlsxwriter-dev libcurl4-openssl-dev unzip
   clang libclang-rt-14-dev
+  locales
   python3-aiosmtpd python3-pyftpdlib openssl iproute2
 )
 
@@ -25,15 +26,23 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing missing packages: ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
+
+# The locale tests read a second, real locale besides C.
+need_locale() {
+  ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  if need_locale; then $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if need_locale; then $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8; fi

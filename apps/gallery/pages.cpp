@@ -1,4 +1,7 @@
 #include "pages.h"
+#include "samples_imagelist.h"
+#include "samples_labelprog.h"
+#include "samples_scroll.h"
 
 #include "controls/basic/velaxp_button.h"
 #include "framework/xp.h"
@@ -170,8 +173,11 @@ std::unique_ptr<Form> MakeControlsForm(Application& app, XPTheme scheme, bool us
   disabled.GradientColor(false);
   disabled.Picture(std::make_shared<Picture>(SampleIcon(16)));
   disabled.Enabled(false);
-  // Every button takes the page's scheme (their colours follow it).
+  // Every button takes the page's scheme (their colours follow it); the samples below set their own.
   for (Control* c : form->Controls()) c->ColorScheme(scheme);
+  AddImageListSamples(*form, scheme, Rect::FromSize(470, 16, 234, 126));
+  AddLabelProgressSamples(*form, scheme, Rect::FromSize(16, 160, 330, 180));
+  AddScrollSamples(*form, scheme, Rect::FromSize(16, 356, 330, 128));
   form->StoreColorScheme(scheme);
   return form;
 }

@@ -26,11 +26,12 @@ std::string SchemeName(XPTheme scheme);
 // of the picture drawing shows (mask, blend, grey, silhouette).
 Picture SampleIcon(int size);
 
-inline constexpr int kControlsPageWidth = 470;
-inline constexpr int kControlsPageHeight = 180;
+inline constexpr int kControlsPageWidth = 720;
+inline constexpr int kControlsPageHeight = 500;
 
-// A form of buttons in their looks (plain, gradient, default, toggled, with a picture, drop-down,
-// Office2007, embossed caption, disabled), all in one colour scheme.
+// A form of the controls built so far, all in one colour scheme: buttons in their looks (plain,
+// gradient, default, toggled, with a picture, drop-down, Office2007, embossed caption, disabled),
+// icons drawn by an image list, labels and progress bars, check boxes and option buttons, scroll bars.
 std::unique_ptr<Form> MakeControlsForm(Application& app, XPTheme scheme, bool userMode = true);
 
 // On a real display (display.cpp): the pages and controls forms of every scheme; one form file.

@@ -34,12 +34,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/connection.h"
 #include "data/mysql5_bridge.h"
 #include "framework/event.h"
 #include "framework/variant.h"
+#include "platform/shell.h"
 
 namespace corvana {
 
@@ -149,8 +151,16 @@ class IMySQL5_Connection : public DataConnection {
   bool ExecSQLToFile(std::string_view SQL, const std::string& FileName);
   // A field-definition file for the query's columns (one section, one line per column).
   bool CreateTTX(const std::string& FileName, std::string_view SQL);
-  // Needs the spreadsheet class; until that exists this stores error 429 and returns false.
+  // The rows as a spreadsheet workbook (see data/xlsx_export.h: bold header row, typed cells,
+  // fitted columns) written to FileName; nothing is written when the query fails.
+  bool ExportToExcel(std::string_view SQL, const std::string& FileName);
+  // The same workbook in a new file of a private temporary folder, opened with the desktop's
+  // default application for it (WorkbookOpener). When no application could be started the
+  // workbook stays where it was written and error 429 names it.
   bool ExportToExcel(std::string_view SQL);
+  // The program that opens the workbooks of ExportToExcel(SQL): the desktop's opener by default.
+  const ShellOpener& WorkbookOpener() const { return workbookOpener_; }
+  void WorkbookOpener(ShellOpener value) { workbookOpener_ = std::move(value); }
 
   // ---- Information ----
   int64_t ClientVersion() const;
@@ -208,6 +218,9 @@ class IMySQL5_Connection : public DataConnection {
   void FillRecordset(corvana::Recordset& recordset, mysql5::Result& result, std::string sql,
                      CursorTypeEnum cursorType, LockTypeEnum lockType);
   std::shared_ptr<corvana::Recordset> RecordsetFromQuery(std::string_view sql, StatementText text, LockTypeEnum lockType);
+  // The rows of an export as a read-only recordset; nullptr with the error stored (also for a
+  // statement without rows).
+  std::shared_ptr<corvana::Recordset> ExportRows(std::string_view sql);
   // Writes a file through a temporary one that replaces it only when `write` succeeded.
   bool WriteFile(const std::string& fileName, const std::function<bool(std::ostream&)>& write);
   // Runs a query and hands each row of its streamed result to `row` (after `columns` got the
@@ -220,6 +233,7 @@ class IMySQL5_Connection : public DataConnection {
 
   std::shared_ptr<mysql5::Session> session_;
   MySQL5_ConnectOptions options_;
+  ShellOpener workbookOpener_;
   int32_t errNo_ = 0;
   std::string errDesc_;
   Liveness liveness_;

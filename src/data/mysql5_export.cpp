@@ -1,5 +1,6 @@
-// IMySQL5_Connection: query results written to files. Every export streams the rows (nothing is
-// held in memory) into a temporary file that replaces the target only when all went well.
+// IMySQL5_Connection: query results written to files. Every export writes a temporary file that
+// replaces the target only when all went well. The text exports stream the rows (nothing is held
+// in memory); the workbook is made from a recordset of them, since it needs the typed values.
 //
 //   CSV    a header row of field names, then one line per row; text in "..." with " doubled,
 //          numbers as the server sent them, Null empty, binary values as "{BLOB}"; CRLF line ends.
@@ -13,11 +14,22 @@
 //          [<name>.txt], ColNameHeader=False, Format=TabDelimited, CharacterSet=65001, then
 //          ColN="field" Type [Width n] per column, so a text export of the same query can be
 //          opened as a table.
+//   XLSX   (ExportToExcel) a workbook written by XlsxExport from the query's recordset; the
+//          one-argument form writes it to a private temporary file and opens it with the
+//          desktop's default application.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <ostream>
 
 #include "data/mysql5_connection.h"
 #include "data/mysql5_values.h"
+#include "data/recordset.h"
+#include "data/xlsx_export.h"
+#include "platform/error.h"
+#include "platform/shell.h"
+#include "platform/temp_file.h"
 
 namespace corvana {
 
@@ -231,9 +243,39 @@ bool IMySQL5_Connection::CreateTTX(const std::string& FileName, std::string_view
   });
 }
 
-bool IMySQL5_Connection::ExportToExcel(std::string_view) {
-  ClearError();
-  return Fail(429, "ActiveX component can't create object: no spreadsheet application is available");
+std::shared_ptr<corvana::Recordset> IMySQL5_Connection::ExportRows(std::string_view sql) {
+  std::shared_ptr<corvana::Recordset> rs = RecordsetFromQuery(sql, StatementText::AsGiven, adLockReadOnly);
+  if (!rs && errNo_ == 0) Fail(adErrObjectClosed, "The statement returned no rows");
+  return rs;
+}
+
+bool IMySQL5_Connection::ExportToExcel(std::string_view SQL, const std::string& FileName) {
+  std::shared_ptr<corvana::Recordset> rs = ExportRows(SQL);
+  if (!rs) return false;
+  try {
+    XlsxExport().Write(*rs, FileName);
+  } catch (const Error& e) {
+    return Fail(e.Number(), e.Description());
+  }
+  return true;
+}
+
+bool IMySQL5_Connection::ExportToExcel(std::string_view SQL) {
+  std::shared_ptr<corvana::Recordset> rs = ExportRows(SQL);
+  if (!rs) return false;
+  std::string path;
+  try {
+    path = CreatePrivateTempFile("export.xlsx").string();
+    XlsxExport().Write(*rs, path);
+  } catch (const Error& e) {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+    return Fail(e.Number(), e.Description());
+  }
+  if (!ShellOpen(path, workbookOpener_)) {
+    return Fail(429, "No application could be started to open the workbook " + path);
+  }
+  return true;
 }
 
 }  // namespace corvana

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -230,6 +231,20 @@ class Backend {
   virtual int64_t Now() = 0;  // milliseconds, monotonic
   // Moves a virtual clock forward to `ms`; real clocks reject it with an Error.
   virtual void SetVirtualNow(int64_t ms) = 0;
+
+  // --- mouse pointer (platform/pointer.h decides which one shows) ---
+  // A standard pointer (the host's MousePointer numbers 0-15) or, with id 99, an image whose pixel
+  // at hot_spot is the point that clicks. Two shapes are the same when id, image object and hot spot
+  // are: a backend may keep what it made for an image for as long as the shape is shown.
+  struct PointerShape {
+    int id = 0;
+    std::shared_ptr<const PixelBuffer> image;
+    Point hot_spot;
+    friend bool operator==(const PointerShape&, const PointerShape&) = default;
+  };
+  // Shows the shape while the pointer is over the application's windows. A backend that cannot
+  // change the pointer, or cannot show a shape, keeps the arrow.
+  virtual void SetPointer(const PointerShape& shape) { (void)shape; }
 };
 
 }  // namespace corvana

@@ -11,6 +11,8 @@
 //   - A theme whose name has a "luna" or "xp" word is an XP look; its variant word picks the scheme
 //     ("olive"/"homestead"/"green" -> olive, "silver"/"metallic" -> silver, otherwise blue). Any
 //     other theme, or no theme, is "unknown" (xpDefault).
+//   - The interface font is gtk-font-name of the same [Settings] group (GTK_THEME says nothing about
+//     it). GTK has one font for menus and everything else, so it is also the menu font.
 //   - High contrast is on when the accessibility switch is set or when the theme name begins with
 //     "HighContrast" (GNOME's "HighContrast", "HighContrastInverse"; case and separators ignored).
 //     The switch lives in each desktop's own store (dconf, the settings portal) that a drawing library
@@ -22,16 +24,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "render/color.h"
+#include "render/font_desc.h"
 
 namespace corvana {
 
 struct DesktopSettings {
   std::string themeName;      // empty when the desktop does not say
   bool highContrast = false;  // the accessibility switch
+  std::string fontName;       // gtk-font-name, a Pango description ("Cantarell 11"); empty when not said
 };
 
 // The reading rules above, given the value of GTK_THEME (empty when unset) and the configuration
@@ -50,6 +55,17 @@ DesktopSettingsSource InstallDesktopSettingsSource(DesktopSettingsSource source)
 DesktopSettings CurrentDesktopSettings();
 
 XPTheme XPThemeFromDesktop(const DesktopSettings& settings);
+
+// A Pango font description ("Family [Style words] Size", e.g. "DejaVu Sans Bold Italic 10" or
+// "Noto Sans, 9") as the host's font object: the first family of a list, Bold/Italic/Oblique words as
+// styles (other weight and stretch words dropped), the size in points. Nothing when no family or no
+// positive point size can be read (pixel sizes, "px", are not points and count as unreadable).
+std::optional<FontDesc> FontDescFromPango(std::string_view description);
+// The desktop's menu font: gtk-font-name when readable, else the host's UI face at 8 points.
+FontDesc DesktopMenuFont(const DesktopSettings& settings);
+FontDesc DesktopMenuFont();
+// The tool-tip font of the desktop look the library draws: Tahoma at 8 points.
+FontDesc DesktopToolTipFont();
 
 bool IsHighContrast(const DesktopSettings& settings);
 // The high-contrast test with this thread's source.

@@ -292,23 +292,8 @@ static std::string Lower(std::string_view s) {
   return out;
 }
 
-// Families to try for a name the system does not have. The Windows UI faces map to the sans face,
-// the fixed-pitch ones to the monospace face, the book faces to the serif face.
 static std::vector<std::string> AliasFamilies(const std::string& lower_name) {
-  static const std::map<std::string, int> kind = {
-      {"tahoma", 0},           {"ms sans serif", 0},  {"microsoft sans serif", 0}, {"ms shell dlg", 0},
-      {"ms shell dlg 2", 0},   {"arial", 0},          {"verdana", 0},              {"segoe ui", 0},
-      {"trebuchet ms", 0},     {"helvetica", 0},      {"sans-serif", 0},           {"sans", 0},
-      {"courier new", 1},      {"courier", 1},        {"lucida console", 1},       {"consolas", 1},
-      {"fixedsys", 1},         {"terminal", 1},       {"monospace", 1},            {"times new roman", 2},
-      {"ms serif", 2},         {"georgia", 2},        {"times", 2},                {"serif", 2},
-  };
-  auto it = kind.find(lower_name);
-  switch (it == kind.end() ? 0 : it->second) {
-    case 1: return {"DejaVu Sans Mono", "monospace"};
-    case 2: return {"DejaVu Serif", "serif"};
-    default: return {"DejaVu Sans", "sans-serif"};
-  }
+  return StandInFamilies(FaceClassOf(lower_name));
 }
 
 struct FcPatternDeleter {
@@ -501,6 +486,47 @@ std::shared_ptr<SizedFace> FindFallbackFace(char32_t ch, const SizedFace& primar
 }  // namespace font_detail
 
 using font_detail::FontCache;
+
+namespace {
+
+constexpr FontAlias kFontAliases[] = {
+    {"tahoma", FaceClass::Sans},           {"ms sans serif", FaceClass::Sans},
+    {"microsoft sans serif", FaceClass::Sans}, {"ms shell dlg", FaceClass::Sans},
+    {"ms shell dlg 2", FaceClass::Sans},   {"arial", FaceClass::Sans},
+    {"verdana", FaceClass::Sans},          {"segoe ui", FaceClass::Sans},
+    {"trebuchet ms", FaceClass::Sans},     {"helvetica", FaceClass::Sans},
+    {"sans-serif", FaceClass::Sans},       {"sans", FaceClass::Sans},
+    {"courier new", FaceClass::Monospace}, {"courier", FaceClass::Monospace},
+    {"lucida console", FaceClass::Monospace}, {"consolas", FaceClass::Monospace},
+    {"fixedsys", FaceClass::Monospace},    {"terminal", FaceClass::Monospace},
+    {"monospace", FaceClass::Monospace},   {"times new roman", FaceClass::Serif},
+    {"ms serif", FaceClass::Serif},        {"georgia", FaceClass::Serif},
+    {"times", FaceClass::Serif},           {"serif", FaceClass::Serif},
+};
+
+}  // namespace
+
+std::span<const FontAlias> FontAliases() { return kFontAliases; }
+
+FaceClass FaceClassOf(std::string_view name) {
+  const std::string lower = font_detail::Lower(name);
+  for (const FontAlias& alias : kFontAliases)
+    if (alias.name == lower) return alias.face_class;
+  return FaceClass::Sans;
+}
+
+std::vector<std::string> StandInFamilies(FaceClass face_class) {
+  switch (face_class) {
+    case FaceClass::Monospace: return {"DejaVu Sans Mono", "monospace"};
+    case FaceClass::Serif: return {"DejaVu Serif", "serif"};
+    case FaceClass::Sans: break;
+  }
+  return {"DejaVu Sans", "sans-serif"};
+}
+
+std::string ResolvedFamily(std::string_view name) {
+  return font_detail::ResolveName(std::string(name), false, false).family;
+}
 
 Font::Font(Private, FontDesc desc, std::shared_ptr<font_detail::SizedFace> face)
     : desc_(std::move(desc)), face_(std::move(face)) {}

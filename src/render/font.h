@@ -2,10 +2,10 @@
 //
 // Resolution. The names applications persist are Windows face names; fontconfig answers them. A name
 // that fontconfig knows as an installed family is used as it is. The usual Windows UI, monospace and
-// serif names ("Tahoma", "MS Sans Serif", "Courier New", "Times New Roman", ...) fall back to DejaVu
-// Sans, DejaVu Sans Mono and DejaVu Serif first and then to the generic families, so that the same
-// text renders to the same pixels on every machine that carries fonts-dejavu-core. Any other unknown
-// name ends at the sans face. When the resolved face has no bold or italic style, the style is
+// serif names ("Tahoma", "MS Sans Serif", "Courier New", "Times New Roman", ...; the table behind
+// FontAliases) fall back to DejaVu Sans, DejaVu Sans Mono and DejaVu Serif first and then to the
+// generic families, so that the same text renders to the same pixels on every machine that carries
+// fonts-dejavu-core. Any other unknown name ends at the sans face. When the resolved face has no bold or italic style, the style is
 // synthesised (outline emboldening, oblique shear).
 //
 // Metrics follow the host's device context at 96 DPI: the em height is the point size times 96 / 72
@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,26 @@ class Font {
 };
 
 using FontPtr = std::shared_ptr<const Font>;
+
+// Face names applications persist that a Linux desktop rarely has, and the kind of face that stands
+// in for each. This one table decides resolution (Font::Get), so every caller that needs to know
+// what "Courier New" becomes asks it rather than keeping a list of its own.
+enum class FaceClass { Sans, Monospace, Serif };
+
+struct FontAlias {
+  std::string_view name;  // lower case
+  FaceClass face_class;
+};
+
+// The alias table, in no particular order.
+std::span<const FontAlias> FontAliases();
+// The class of a face name (case ignored); Sans for names the table does not hold.
+FaceClass FaceClassOf(std::string_view name);
+// The families tried, in order, for a name that is not installed: the DejaVu face of its class (the
+// same pixels on every machine with fonts-dejavu-core), then the desktop's generic family.
+std::vector<std::string> StandInFamilies(FaceClass face_class);
+// The installed family a name resolves to: the name itself when installed, else its stand-in.
+std::string ResolvedFamily(std::string_view name);
 
 // Decodes one UTF-8 character at `pos`, advancing it; malformed bytes decode as U+FFFD one byte at a
 // time, so every input makes progress and nothing is read past the end.

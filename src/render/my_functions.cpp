@@ -6,6 +6,7 @@
 
 #include "platform/application.h"
 #include "platform/error.h"
+#include "platform/locale.h"
 #include "platform/utf8.h"
 #include "platform/window.h"
 #include "render/desktop_settings.h"
@@ -151,6 +152,8 @@ class LibraryPngImage : public PngImage {
 std::unique_ptr<PngImage> LibraryFunctions::NewPngImage() { return std::make_unique<LibraryPngImage>(); }
 
 std::unique_ptr<WindowMessageHook> LibraryFunctions::NewMessageHook() { return std::make_unique<PlatformMessageHook>(); }
+
+std::string LibraryFunctions::LocaleInfo(int item) { return LocaleItemText(item); }
 
 std::string LibraryFunctions::BytesToText(std::span<const uint8_t> bytes) {
   // Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are malformed. Each maximal

@@ -241,6 +241,9 @@ class LibraryFunctions : public MyFunctions {
   std::string BytesToText(std::span<const uint8_t> bytes) override;
   // Two upper-case digits per byte, no separators.
   std::string HexText(std::string_view bytes) override;
+  // The item from this thread's locale data (platform/locale.h): the C library's locale of the
+  // environment, or the thread's override; "" for items it does not know.
+  std::string LocaleInfo(int item) override;
   // Blanks are ignored; an odd digit count or a non-hexadecimal character gives an empty result.
   std::string BytesFromHex(std::string_view hex) override;
 };

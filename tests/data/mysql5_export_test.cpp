@@ -71,8 +71,6 @@ TEST_F(MySqlExport, FailuresLeaveNoFileBehind) {
   EXPECT_EQ(cn->ErrNo(), 75);
   EXPECT_FALSE(cn->ExportToCSV("DELETE FROM ex WHERE id = 99", File("rowless.csv")));
   EXPECT_FALSE(std::filesystem::exists(File("rowless.csv")));
-  EXPECT_FALSE(cn->ExportToExcel("SELECT 1"));
-  EXPECT_EQ(cn->ErrNo(), 429);
 }
 
 }  // namespace

@@ -134,6 +134,19 @@ class HeadlessBackend : public Backend {
   NativeWindowId next_native_ = 1;
   NativeWindowId focused_native_ = 0;
   uint32_t desktop_pixel_ = 0xFF3A6EA5u;
+
+  // --- mouse pointer: recorded, so tests see which shape the desktop was asked to show ---
+ public:
+  void SetPointer(const PointerShape& shape) override {
+    pointer_ = shape;
+    ++pointer_changes_;
+  }
+  const PointerShape& CurrentPointer() const { return pointer_; }
+  int PointerChanges() const { return pointer_changes_; }
+
+ private:
+  PointerShape pointer_;
+  int pointer_changes_ = 0;
 };
 
 }  // namespace corvana

@@ -100,6 +100,14 @@ class SdlBackend final : public Backend {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+
+  // --- mouse pointer (sdl_pointer.cpp): system cursors, and colour cursors made from images ---
+ public:
+  void SetPointer(const PointerShape& shape) override;
+
+ private:
+  struct Pointers;
+  std::shared_ptr<Pointers> pointers_;  // made on first use; shared_ptr so this header needs no definition
 };
 
 // The backend the gallery uses when a display is available; throws Error when there is none.

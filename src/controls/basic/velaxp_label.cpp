@@ -1,0 +1,550 @@
+// VelaXPLabel: property table, layout, painting and the hover and link behaviour.
+#include "controls/basic/velaxp_label.h"
+
+#include <algorithm>
+
+#include "framework/control_registry.h"
+#include "framework/variant.h"
+#include "platform/application.h"
+#include "platform/error.h"
+#include "render/font.h"
+#include "render/primitives.h"
+#include "render/text.h"
+#include "render/trans_blt.h"
+
+namespace corvana {
+
+namespace {
+
+ControlRegistration<VelaXPLabel> registration;
+
+// Pictures have no mask colour of their own here: magenta is the library's transparent colour.
+constexpr OLE_COLOR kPictureMask = 0xFF00FF;
+
+bool HasPicture(const PicturePtr& p) { return p && !p->IsEmpty(); }
+
+// The picture in a side x side square: as it is when it already fits, else scaled to the square by
+// nearest neighbour, which keeps the mask colour exact.
+Picture ToSquare(const Picture& picture, int side) {
+  if (picture.Width() == side && picture.Height() == side) return picture;
+  PixelBuffer scaled(side, side);
+  const PixelBuffer& src = picture.Pixels();
+  for (int y = 0; y < side; ++y) {
+    const int sy = y * src.height / side;
+    for (int x = 0; x < side; ++x) scaled.At(x, y) = src.At(x * src.width / side, sy);
+  }
+  return Picture(picture.Type(), std::move(scaled));
+}
+
+uint32_t AlignmentFlags(enTextAlignment alignment) {
+  switch (alignment) {
+    case TA_Center: return DT_CENTER;
+    case TA_Right: return DT_RIGHT;
+    default: return DT_LEFT;
+  }
+}
+
+void CheckPictureSize(lblPicSize value) {
+  if (value != IMG_16x16 && value != IMG_24x24 && value != IMG_28x28 && value != IMG_32x32)
+    throw Error(380, "Invalid property value: picture size " + std::to_string(value), "VelaXPLabel");
+}
+
+}  // namespace
+
+VelaXPLabel::VelaXPLabel() : Control(on) {}
+
+VelaXPLabel::~VelaXPLabel() { container_hook_.Remove(); }
+
+const ControlClass& VelaXPLabel::StaticClass() {
+  static const ControlClass cls = ControlClass::Make<VelaXPLabel>(
+      "VelaXPLabel",
+      ControlTraits{.hover_timer_id = kHoverTimerId,
+                    .hover_interval_ms = kHoverIntervalMs,
+                    .can_get_focus = false,
+                    .forward_focus = true},
+      [](PropertyTable<VelaXPLabel>& t) {
+        using L = VelaXPLabel;
+        // Reading order is the stored format's; HyperLink and AllowFColorOver keep their historical keys.
+        t.Add<OLE_COLOR>("BackColor", "BackColor").Get(&L::BackColor).Set(&L::BackColor).Field(&L::back_color_)
+            .Default(0x8000000Fu).Initial(0x8000000Fu);
+        t.Add<bool>("Enabled", "Enabled").Get(&L::Enabled).Set(&L::Enabled).Field(&L::enabled_)
+            .Default(true).Initial(true);
+        t.Add<FontDesc>("Font", "Font").Get(&L::Font).Set(&L::Font).Field(&L::font_)
+            .ReadDefault([](const L& c) { return c.AmbientFont(); })
+            .Initial([](const L& c) { return c.AmbientFont(); });
+        t.Add<bool>("FontBold", "FontBold").Get(&L::FontBold).Set(&L::FontBold).Field(&L::stored_bold_).Default(false);
+        t.Add<bool>("FontItalic", "FontItalic").Get(&L::FontItalic).Set(&L::FontItalic).Field(&L::stored_italic_)
+            .Default(false);
+        t.Add<PicturePtr>("MouseIcon", "MouseIcon").Get(&L::MouseIcon).Set(&L::MouseIcon).Field(&L::mouse_icon_)
+            .ReadDefault(PicturePtr{});
+        t.Add<int16_t>("MousePointer", "MousePointer").Get(&L::MousePointer).Set(&L::MousePointer)
+            .Field(&L::mouse_pointer_).Default(0).Initial(0);
+        t.Add<PicturePtr>("Picture", "Picture").Get(&L::Picture).Set(&L::Picture).Field(&L::picture_)
+            .ReadDefault(PicturePtr{});
+        t.Add<OLE_COLOR>("ForeColorOver", "ForeColorOver").Get(&L::ForeColorOver).Set(&L::ForeColorOver)
+            .Field(&L::fore_color_over_).Default(RGB(255, 128, 0)).Initial(RGB(255, 128, 0));
+        t.Add<OLE_COLOR>("ForeColorDown", "ForeColorDown").Get(&L::ForeColorDown).Set(&L::ForeColorDown)
+            .Field(&L::fore_color_down_).Default(RGB(66, 142, 255)).Initial(RGB(66, 142, 255));
+        t.Add<std::string>("Caption", "Caption").Get(&L::Caption).Set(&L::Caption).Field(&L::caption_)
+            .Default("Corvana").Initial("Corvana");
+        t.Add<bool>("FontUnderline", "FontUnderline").Get(&L::FontUnderline).Set(&L::FontUnderline)
+            .Field(&L::stored_underline_).Default(false);
+        t.Add<bool>("GradientOnOver", "GradientOnOver").Get(&L::GradientOnOver).Set(&L::GradientOnOver)
+            .Field(&L::gradient_on_over_).Default(false).Initial(false);
+        t.Add<OLE_COLOR>("GradientColor1", "GradientColor1").Get(&L::GradientColor1).Set(&L::GradientColor1)
+            .Field(&L::gradient_color1_).Default(RGB(253, 252, 207)).Initial(RGB(253, 252, 207));
+        t.Add<OLE_COLOR>("GradientColor2", "GradientColor2").Get(&L::GradientColor2).Set(&L::GradientColor2)
+            .Field(&L::gradient_color2_).Default(RGB(254, 149, 82)).Initial(RGB(254, 149, 82));
+        t.Add<OLE_COLOR>("Forecolor", "ForeColor").Get(&L::Forecolor).Set(&L::Forecolor).Field(&L::fore_color_)
+            .Default(RGB(33, 93, 198)).Initial(RGB(33, 93, 198));
+        t.Add<enTextAlignment>("Alignment", "Alignment").Get(&L::Alignment).Set(&L::Alignment)
+            .Field(&L::alignment_).Default(TA_Left).Initial(TA_Left);
+        t.Add<bool>("XPBlend", "XPBlend").Get(&L::XPBlend).Set(&L::XPBlend).Field(&L::xp_blend_)
+            .Default(false).Initial(false);
+        t.Add<std::string>("HyperLink", "HiperLink").Get(&L::HyperLink).Set(&L::HyperLink).Field(&L::hyper_link_)
+            .Default("").Initial("");
+        t.Add<OLE_COLOR>("GradientColor3", "GradientColor3").Get(&L::GradientColor3).Set(&L::GradientColor3)
+            .Field(&L::gradient_color3_).Default(RGB(255, 216, 158)).Initial(RGB(255, 216, 158));
+        t.Add<bool>("AutoChangeBackColor", "AutoChangeBackColor").Get(&L::AutoChangeBackColor)
+            .Set(&L::AutoChangeBackColor).Field(&L::auto_change_back_color_).Default(true).Initial(true);
+        t.Add<OLE_COLOR>("BorderColor", "BorderColor").Get(&L::BorderColor).Set(&L::BorderColor)
+            .Field(&L::border_color_).Default(0).Initial(0);
+        t.Add<bool>("AutoSize", "AutoSize").Get(&L::AutoSize).Set(&L::AutoSize).Field(&L::auto_size_)
+            .Default(true).Initial(true);
+        t.Add<std::string>("SoundClick", "SoundClick").Get(&L::SoundClick).Set(&L::SoundClick)
+            .Field(&L::sound_click_).Default("").Initial("");
+        t.Add<std::string>("SoundHover", "SoundHover").Get(&L::SoundHover).Set(&L::SoundHover)
+            .Field(&L::sound_hover_).Default("").Initial("");
+        t.Add<bool>("AllowFColorOver", "DefaultForeColor").Get(&L::AllowFColorOver).Set(&L::AllowFColorOver)
+            .Field(&L::allow_fcolor_over_).Default(true).Initial(true);
+        t.Add<PicturePtr>("PictureOver", "PictureOver").Get(&L::PictureOver).Set(&L::PictureOver)
+            .Field(&L::picture_over_).ReadDefault(PicturePtr{});
+        t.Add<bool>("UnderlineOnOver", "UnderlineOnOver").Get(&L::UnderlineOnOver).Set(&L::UnderlineOnOver)
+            .Field(&L::underline_on_over_).Default(false).Initial(false);
+        t.Add<lblPicSize>("PictureSize", "PictureSize").Get(&L::PictureSize).Set(&L::PictureSize)
+            .Field(&L::picture_size_).Default(IMG_16x16).Initial(IMG_16x16);
+        t.Add<lblPicSize>("PictureOverSize", "PictureOverSize").Get(&L::PictureOverSize).Set(&L::PictureOverSize)
+            .Field(&L::picture_over_size_).Default(IMG_16x16).Initial(IMG_16x16);
+        t.Add<BackStyleEnum>("BackStyle", "BackStyle").Get(&L::BackStyle).Set(&L::BackStyle)
+            .Field(&L::back_style_).Default(BkOpaque).Initial(BkOpaque);
+        t.Add<bool>("RightToLeft", "RightToLeft").Get(&L::RightToLeft).Set(&L::RightToLeft)
+            .Field(&L::right_to_left_).Default(false).Initial(false);
+        t.Add<bool>("Unicode", "Unicode").Get(&L::Unicode).Set(&L::Unicode).Field(&L::unicode_)
+            .Default(false).Initial(false);
+        t.Add<eVertALignment>("VerticalALignment", "VerticalALignment").Get(&L::VerticalALignment)
+            .Set(&L::VerticalALignment).Field(&L::vertical_alignment_).Default(xpCenter).Initial(xpCenter);
+      });
+  return cls;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void VelaXPLabel::OnInitProperties() {
+  picture_.reset();
+  picture_over_.reset();
+  mouse_icon_.reset();
+  Layout();
+}
+
+// The style keys come after "Font" and win over the styles the stored font carries, as they did
+// when they were written.
+void VelaXPLabel::OnReadProperties(const PropertyBag& /*bag*/) {
+  font_.bold = stored_bold_;
+  font_.italic = stored_italic_;
+  font_.underline = stored_underline_;
+  Layout();
+}
+
+void VelaXPLabel::OnAmbientChanged(std::string_view name) {
+  Control::OnAmbientChanged(name);
+  if (StrComp(name, "BackColor", vbTextCompare) != 0) return;
+  if (auto_change_back_color_) {
+    BackColor(AmbientBackColor());
+  } else if (back_style_ == BkTransparent) {
+    ReDraw(last_state_, kForce);
+  }
+}
+
+void VelaXPLabel::RebuildBackground() { UpdateContainerHook(); }
+
+void VelaXPLabel::UpdateContainerHook() {
+  Window* container = IsAttached() ? GetWindow()->Parent() : nullptr;
+  if (back_style_ != BkTransparent || container == nullptr) {
+    container_hook_.Remove();
+    return;
+  }
+  if (container_hook_.Attached()) return;
+  container_hook_ = container->AddHook({WM_PAINT}, [this](Message& msg, HookNext& next) -> intptr_t {
+    const intptr_t result = next(msg);
+    if (back_style_ == BkTransparent) ReDraw(last_state_, kForce);
+    return result;
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+const PicturePtr& VelaXPLabel::PictureFor(uint8_t look) const {
+  if (look != kLookNormal && HasPicture(picture_over_)) return picture_over_;
+  return picture_;
+}
+
+int VelaXPLabel::PictureSideFor(uint8_t look) const {
+  if (look != kLookNormal && HasPicture(picture_over_)) return picture_over_size_;
+  return HasPicture(picture_) ? static_cast<int>(picture_size_) : 0;
+}
+
+LabelLayout VelaXPLabel::LayoutFor(uint8_t look, int width, int height) const {
+  LabelLayout layout;
+  const int side = PictureSideFor(look);
+  const int gap = side > 0 && !caption_.empty() ? kPictureGap : 0;
+  const int available = std::max(0, width - 2 * kPadX - side - gap);
+
+  int tw = 0, th = 0;
+  if (!caption_.empty()) {
+    PixelBuffer none;
+    Surface measure(none);
+    measure.SetFont(corvana::Font::Get(font_));
+    Rect measured{0, 0, auto_size_ ? 1 << 20 : available, 1 << 20};
+    const uint32_t wrap = auto_size_ ? 0 : DT_WORDBREAK;
+    DrawCaptionText(measure, caption_, measured, AlignmentFlags(alignment_) | wrap | DT_CALCRECT, unicode_);
+    tw = std::min(measured.Width(), available);
+    th = measured.Height();
+  }
+
+  int px = 0, tx = 0;
+  switch (alignment_) {
+    case TA_Right:
+      px = width - kPadX - side;
+      tx = px - gap - tw;
+      break;
+    case TA_Center:
+      px = (width - (side + gap + tw)) / 2;
+      tx = px + side + gap;
+      break;
+    default:
+      px = kPadX;
+      tx = kPadX + side + gap;
+      break;
+  }
+  const bool top = vertical_alignment_ == xpTop;
+  const int ty = top ? kPadY : (height - th) / 2;
+  const int py = top ? kPadY : (height - side) / 2;
+  if (right_to_left_) {
+    px = width - px - side;
+    tx = width - tx - tw;
+  }
+  layout.PictureSize = side;
+  layout.PictureX = px;
+  layout.PictureY = py;
+  layout.CaptionRect = Rect{tx, ty, tx + tw, ty + th};
+  return layout;
+}
+
+bool VelaXPLabel::ApplyAutoSize() {
+  if (!auto_size_ || !IsAttached()) return false;
+  const int side = std::max(PictureSideFor(kLookNormal), PictureSideFor(kLookHot));
+  int tw = 0, th = 0;
+  if (!caption_.empty()) {
+    PixelBuffer none;
+    Surface measure(none);
+    measure.SetFont(corvana::Font::Get(font_));
+    Rect measured{0, 0, 1 << 20, 1 << 20};
+    DrawCaptionText(measure, caption_, measured, AlignmentFlags(alignment_) | DT_CALCRECT, unicode_);
+    tw = measured.Width();
+    th = measured.Height();
+  }
+  const int gap = side > 0 && !caption_.empty() ? kPictureGap : 0;
+  const ControlTraits& traits = Class().Traits();
+  const int w = std::max(traits.min_width, 2 * kPadX + side + gap + tw);
+  const int h = std::max(traits.min_height, 2 * kPadY + std::max(side, th));
+  Window& window = *GetWindow();
+  const Rect b = window.Bounds();
+  if (b.Width() == w && b.Height() == h) return false;
+  window.Bounds(Rect::FromSize(b.left, b.top, w, h));
+  if (!IsAttached()) return true;
+  scale_width_ = window.Width();
+  scale_height_ = window.Height();
+  return true;
+}
+
+void VelaXPLabel::Layout() {
+  ApplyAutoSize();
+  layout_normal_ = LayoutFor(kLookNormal, scale_width_, scale_height_);
+  layout_over_ = LayoutFor(kLookHot, scale_width_, scale_height_);
+}
+
+void VelaXPLabel::Relayout(std::string_view propertyName) {
+  if (!Guarded("Layout", [&] { Layout(); })) return;
+  Changed(propertyName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void VelaXPLabel::Paint(Surface& surface, uint8_t curStat) const {
+  const int W = scale_width_, H = scale_height_;
+  const uint8_t look = curStat <= kLookDown ? curStat : kLookNormal;
+  const bool over = look != kLookNormal;
+
+  if (over && gradient_on_over_) {
+    const OLE_COLOR top = look == kLookHot ? gradient_color1_ : gradient_color2_;
+    DrawGradients(surface, 0, 0, W, H, top, gradient_color3_, GradientDirection::Vertical);
+    DrawRect(surface, 0, 0, W, H, border_color_, RectMode::Frame);
+  } else if (back_style_ == BkTransparent && GetWindow() != nullptr && GetWindow()->Parent() != nullptr) {
+    // What the container painted under the label.
+    surface.FillRect(Rect{0, 0, W, H}, ResolveColor(back_color_));
+    const Window& window = *GetWindow();
+    const Window& container = *window.Parent();
+    surface.Blit(0, 0, container.BackingStore(), window.Bounds());
+  } else {
+    surface.FillRect(Rect{0, 0, W, H}, ResolveColor(back_color_));
+  }
+
+  const LabelLayout& layout = look == kLookNormal ? layout_normal_ : layout_over_;
+  const PicturePtr& picture = PictureFor(look);
+  if (HasPicture(picture) && layout.PictureSize > 0) {
+    TransBltOptions options;
+    options.MaskColor = kPictureMask;
+    options.isGreyscale = !enabled_;
+    options.XPBlend = enabled_ && !over && xp_blend_;
+    MyTransBlt(surface, layout.PictureX, layout.PictureY, layout.PictureSize, layout.PictureSize,
+               ToSquare(*picture, layout.PictureSize), options);
+  }
+
+  if (caption_.empty()) return;
+  FontDesc font = font_;
+  if (underline_on_over_) font.underline = over;
+  OLE_COLOR text = fore_color_;
+  if (!enabled_) {
+    text = kDisabledText;
+  } else if (look == kLookHot) {
+    text = fore_color_over_;
+  } else if (look == kLookDown) {
+    text = fore_color_down_;
+  }
+  surface.SetFont(corvana::Font::Get(font));
+  surface.SetTextColor(ResolveColor(text));
+  surface.SetBackgroundMode(BackgroundMode::Transparent);
+  Rect r = layout.CaptionRect;
+  const uint32_t wrap = auto_size_ ? 0 : DT_WORDBREAK;
+  DrawCaptionText(surface, caption_, r, AlignmentFlags(alignment_) | wrap, unicode_);
+}
+
+void VelaXPLabel::PaintLook(uint8_t look) {
+  // The look is remembered even while painting is suspended, so Refresh paints it.
+  last_state_ = look;
+  ReDraw(look, kForce);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+void VelaXPLabel::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
+  if (run_mode_) {
+    if (allow_fcolor_over_) {
+      if ((button & vbLeftButton) == 0) {
+        if (last_state_ != kLookHot) PaintLook(kLookHot);
+      } else if (last_state_ != kLookDown) {
+        PaintLook(kLookDown);
+      }
+    }
+    if (!timer_active_) {
+      PlaySoundFile(sound_hover_);
+      StartHoverTimer();
+      timer_active_ = true;
+    }
+  }
+  RaiseMouseMove(button, shift, x, y);
+}
+
+void VelaXPLabel::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
+  if (run_mode_ && allow_fcolor_over_ && last_state_ != kLookDown) PaintLook(kLookDown);
+  if (button == vbLeftButton) PlaySoundFile(sound_click_);
+  RaiseMouseDown(button, shift, x, y);
+}
+
+void VelaXPLabel::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
+  RaiseMouseUp(button, shift, x, y);
+}
+
+void VelaXPLabel::HandleClick() {
+  if (!hyper_link_.empty()) {
+    Liveness::Guard self = Watch();
+    Guarded("ExeCuteLink", [&] { ExeCuteLink(); });
+    if (!self) return;
+  }
+  Raise(on.Click);
+}
+
+void VelaXPLabel::HandleDoubleClick(int16_t /*shift*/, float /*x*/, float /*y*/) { Raise(on.DblClick); }
+
+void VelaXPLabel::HandleTimer(uintptr_t /*id*/) { CheckTimer(); }
+
+void VelaXPLabel::CheckTimer() {
+  if (CursorOver()) return;
+  StopHoverTimer();
+  timer_active_ = false;
+  PaintLook(kLookNormal);
+  Raise(on.MouseOut);
+}
+
+bool VelaXPLabel::ExeCuteLink() {
+  if (hyper_link_.empty()) return false;
+  Application* app = IsAttached() ? &GetWindow()->App() : Application::Current();
+  if (app == nullptr) return false;
+  std::string target = hyper_link_;
+  // A bare web address is what people type into a link field; it means the web page.
+  if (StrComp(std::string_view(target).substr(0, 4), "www.", vbTextCompare) == 0) target = "http://" + target;
+  return app->ShellOpen(target);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Property assignments: store, recompute what depends on the value, repaint, report.
+
+void VelaXPLabel::BackColor(OLE_COLOR value) {
+  back_color_ = value;
+  Changed("BackColor");
+}
+
+void VelaXPLabel::BackStyle(BackStyleEnum value) {
+  back_style_ = value;
+  Guarded("BackStyle", [&] { UpdateContainerHook(); });
+  Changed("BackStyle");
+}
+
+void VelaXPLabel::AutoChangeBackColor(bool value) {
+  auto_change_back_color_ = value;
+  PropertyChanged(Class().KeyOf("AutoChangeBackColor"));
+}
+
+void VelaXPLabel::BorderColor(OLE_COLOR value) {
+  border_color_ = value;
+  Changed("BorderColor");
+}
+
+void VelaXPLabel::Caption(const std::string& value) {
+  caption_ = value;
+  UpdateAccessKeys();
+  Relayout("Caption");
+}
+
+void VelaXPLabel::Alignment(enTextAlignment value) {
+  alignment_ = value;
+  Relayout("Alignment");
+}
+
+void VelaXPLabel::VerticalALignment(eVertALignment value) {
+  vertical_alignment_ = value;
+  Relayout("VerticalALignment");
+}
+
+void VelaXPLabel::AutoSize(bool value) {
+  auto_size_ = value;
+  Relayout("AutoSize");
+}
+
+void VelaXPLabel::FontBold(bool value) {
+  font_.bold = stored_bold_ = value;
+  Relayout("FontBold");
+}
+
+void VelaXPLabel::FontItalic(bool value) {
+  font_.italic = stored_italic_ = value;
+  Relayout("FontItalic");
+}
+
+void VelaXPLabel::FontUnderline(bool value) {
+  font_.underline = stored_underline_ = value;
+  Relayout("FontUnderline");
+}
+
+void VelaXPLabel::Forecolor(OLE_COLOR value) {
+  fore_color_ = value;
+  Changed("Forecolor");
+}
+
+void VelaXPLabel::ForeColorOver(OLE_COLOR value) {
+  fore_color_over_ = value;
+  Changed("ForeColorOver");
+}
+
+void VelaXPLabel::ForeColorDown(OLE_COLOR value) {
+  fore_color_down_ = value;
+  Changed("ForeColorDown");
+}
+
+void VelaXPLabel::AllowFColorOver(bool value) {
+  allow_fcolor_over_ = value;
+  Changed("AllowFColorOver");
+}
+
+void VelaXPLabel::UnderlineOnOver(bool value) {
+  underline_on_over_ = value;
+  Changed("UnderlineOnOver");
+}
+
+void VelaXPLabel::GradientOnOver(bool value) {
+  gradient_on_over_ = value;
+  Changed("GradientOnOver");
+}
+
+void VelaXPLabel::GradientColor1(OLE_COLOR value) {
+  gradient_color1_ = value;
+  Changed("GradientColor1");
+}
+
+void VelaXPLabel::GradientColor2(OLE_COLOR value) {
+  gradient_color2_ = value;
+  Changed("GradientColor2");
+}
+
+void VelaXPLabel::GradientColor3(OLE_COLOR value) {
+  gradient_color3_ = value;
+  Changed("GradientColor3");
+}
+
+void VelaXPLabel::Picture(const PicturePtr& value) {
+  picture_ = value;
+  Relayout("Picture");
+}
+
+void VelaXPLabel::PictureOver(const PicturePtr& value) {
+  picture_over_ = value;
+  Relayout("PictureOver");
+}
+
+void VelaXPLabel::PictureSize(lblPicSize value) {
+  CheckPictureSize(value);
+  picture_size_ = value;
+  Relayout("PictureSize");
+}
+
+void VelaXPLabel::PictureOverSize(lblPicSize value) {
+  CheckPictureSize(value);
+  picture_over_size_ = value;
+  Relayout("PictureOverSize");
+}
+
+void VelaXPLabel::XPBlend(bool value) {
+  xp_blend_ = value;
+  Changed("XPBlend");
+}
+
+void VelaXPLabel::HyperLink(const std::string& value) {
+  hyper_link_ = value;
+  PropertyChanged(Class().KeyOf("HyperLink"));
+}
+
+void VelaXPLabel::SoundClick(const std::string& value) {
+  sound_click_ = value;
+  PropertyChanged(Class().KeyOf("SoundClick"));
+}
+
+void VelaXPLabel::SoundHover(const std::string& value) {
+  sound_hover_ = value;
+  PropertyChanged(Class().KeyOf("SoundHover"));
+}
+
+}  // namespace corvana
