@@ -210,17 +210,57 @@ void Form::Show() {
 }
 
 void Form::Hide() {
+  // The owner is enabled before the modal form goes, so the activation can go back to it.
+  std::vector<WindowRef> disabled = std::move(modal_disabled_);
+  modal_disabled_.clear();
+  for (WindowRef& ref : disabled)
+    if (Window* w = ref.Get()) w->Enabled(true);
   window_->Hide();
   if (modal_) {
     modal_ = false;
-    app_->EndModal(0);
+    app_->EndModal(modal_result_);
   }
 }
 
-void Form::ShowModal() {
-  Show();
+intptr_t Form::ShowModal(Form* owner) {
+  if (modal_ || window_->Visible()) throw Error(400, "Form already displayed; can't show modally", name_);
+  Window* owner_window = owner != nullptr ? &owner->GetWindow() : app_->ActiveWindow();
+  if (owner_window == window_.get() || (owner_window != nullptr && owner_window->Kind() != WindowKind::TopLevel))
+    owner_window = nullptr;
+  WindowRef owner_ref(owner_window);
+  WindowRef focus_before(app_->FocusedWindow());
+  Liveness::Guard self = liveness_.Watch();
+
+  window_->Owner(owner_window);
+  if (owner_window != nullptr) {
+    // Centred on the owner, kept inside the work area of the owner's display.
+    const Rect o = owner_window->ScreenBounds();
+    const Rect work = app_->GetScreen().MonitorOf(o).work_area;
+    const int w = window_->Width(), h = window_->Height();
+    int x = o.left + (o.Width() - w) / 2;
+    int y = o.top + (o.Height() - h) / 2;
+    x = std::max(work.left, std::min(x, work.right - w));
+    y = std::max(work.top, std::min(y, work.bottom - h));
+    window_->Move(x, y, w, h);
+  }
+  modal_result_ = 0;
   modal_ = true;
-  app_->RunModal();
+  Show();
+  if (!self) return kModalCancel;
+  for (Window* w : std::vector<Window*>(app_->TopLevelWindows())) {
+    if (w == window_.get() || !w->Enabled()) continue;
+    bool owned = false;
+    for (Window* o = w->Owner(); o != nullptr && !owned; o = o->Owner()) owned = o == window_.get();
+    if (owned) continue;
+    modal_disabled_.emplace_back(w);
+    w->Enabled(false);
+  }
+  if (modal_ && window_->Visible()) app_->RunModal();
+  if (!self) return kModalCancel;
+  if (modal_) Hide();  // the loop ended for another reason (Quit)
+  if (Window* back = owner_ref.Get(); back != nullptr && back->IsShowing()) app_->Activate(back);
+  if (Window* focus = focus_before.Get()) focus->SetFocus();
+  return modal_result_;
 }
 
 bool Form::Close() {
@@ -233,6 +273,7 @@ bool Form::Close() {
   }
   if (!self) return true;
   if (cancel != 0) return false;
+  if (modal_ && modal_result_ == 0) modal_result_ = kModalCancel;
   Hide();
   return true;
 }

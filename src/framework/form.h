@@ -30,7 +30,17 @@
 // Showing. Show() makes the window visible, shows every control whose Visible is set (their first
 // paint) and, when nothing on the form has the focus, focuses the first control in tab order.
 // Close() raises Unload; unless a handler sets Cancel the form is hidden (and a ShowModal loop
-// ends). The native close button does the same.
+// ends). The native close button, the window manager's close and Alt+F4 do the same.
+//
+// Modal forms. ShowModal(owner) shows the form owned by `owner` (by default the active form),
+// centred on it within its display's work area, and runs a modal loop until the form is hidden or
+// closed. Meanwhile every other top-level window of the Application except the ones the modal form
+// owns is disabled, so the owner and its sibling forms take no input; pressing on one of them, or
+// the desktop activating one, brings the modal form forward instead. Modal forms nest: each one
+// disables what was enabled when it came up and enables exactly that again when it goes. Once it
+// is hidden the owner is active again and the focus is back on the window that had it before.
+// ShowModal returns ModalResult(): the value set before hiding, or kModalCancel when the form was
+// closed without one (its close button, the window manager, Alt+F4, Close()).
 //
 // Errors a control skipped (paint, property procedures, event handlers) are raised as the form's
 // ErrorSkipped event, for diagnostics; nothing else is done with them.
@@ -71,6 +81,9 @@ struct Placement {
   Control* Container = nullptr;  // nullptr: the form itself
   bool Visible = true;
 };
+
+// What ShowModal returns for a modal form closed without a result: the Cancel button's value.
+inline constexpr intptr_t kModalCancel = 2;
 
 struct FormOptions {
   std::string Name = "Form1";
@@ -181,8 +194,12 @@ class Form : public ControlHost {
   void Show();
   void Hide();
   bool Visible() const { return window_->Visible(); }
-  // Shows the form and runs a modal loop until it is closed or hidden.
-  void ShowModal();
+  // Shows the form modal to `owner` (nullptr: the active form, if any) and runs a modal loop until
+  // it is closed or hidden; returns ModalResult(). Error 400 when the form is already shown.
+  intptr_t ShowModal(Form* owner = nullptr);
+  bool IsModal() const { return modal_; }
+  intptr_t ModalResult() const { return modal_result_; }
+  void ModalResult(intptr_t value) { modal_result_ = value; }
   // Raises Unload; false when a handler cancelled.
   bool Close();
 
@@ -272,6 +289,8 @@ class Form : public ControlHost {
   bool key_preview_ = false;
   char32_t swallow_char_ = 0;
   bool modal_ = false;
+  intptr_t modal_result_ = 0;
+  std::vector<WindowRef> modal_disabled_;  // what this modal form disabled, enabled again when it goes
   Liveness liveness_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/compose.h"
 #include "platform/error.h"
 #include "platform/keys.h"
+#include "platform/message_params.h"
 #include "platform/screen.h"
 
 namespace corvana {
@@ -99,30 +100,38 @@ void Application::Forget(Window& window) {
     capture_ = WindowRef();
     backend_->CaptureMouse(false);
   }
-  if (window.native_ != 0) {
-    top_levels_.erase(std::remove(top_levels_.begin(), top_levels_.end(), &window), top_levels_.end());
-    NativeWindowId native = window.native_;
-    window.native_ = 0;
-    backend_->DestroyNativeWindow(native);
-    Restack();
-    if (active_.Get() == &window) {
-      active_ = WindowRef();
-      if (!shutting_down_) Activate(NextActivationCandidate(&window));
-    }
+  if (window.native_ != 0) RootRemoved(window);
+}
+
+void Application::RootRemoved(Window& root) {
+  top_levels_.erase(std::remove(top_levels_.begin(), top_levels_.end(), &root), top_levels_.end());
+  NativeWindowId native = root.native_;
+  root.native_ = 0;
+  if (native != 0) backend_->DestroyNativeWindow(native);
+  Restack();
+  if (active_.Get() == &root) {
+    active_ = WindowRef();
+    if (!shutting_down_) Activate(NextActivationCandidate(&root));
   }
 }
 
-void Application::RootCreated(Window& root, const WindowOptions& options) {
+void Application::RootCreated(Window& root) {
   NativeWindowSpec desc;
-  desc.kind = options.kind;
+  desc.kind = root.kind_;
   desc.title = root.title_;
   desc.bounds = root.bounds_;
   desc.visible = root.visible_;
   desc.opacity = root.opacity_;
-  desc.owner = options.owner ? options.owner->native_ : 0;
+  Window* owner = root.owner_.Get();
+  desc.owner = owner ? owner->Root().native_ : 0;
   desc.topmost = root.topmost_;
   desc.activatable = root.activatable_;
+  desc.skip_taskbar = root.skip_taskbar_;
+  desc.tool_window = root.tool_window_;
+  desc.frame = root.frame_;
+  desc.resizable = root.resizable_;
   root.native_ = backend_->CreateNativeWindow(desc);
+  if (root.hit_tester_) backend_->SetNativeHitTester(root.native_, root.hit_tester_);
   top_levels_.push_back(&root);
   // Topmost windows stay above the rest; a new window goes on top of its band.
   std::stable_partition(top_levels_.begin(), top_levels_.end(), [](Window* w) { return !w->topmost_; });
@@ -160,13 +169,17 @@ void Application::SendRootToBack(Window& root) {
 void Application::RootShown(Window& root, bool visible) {
   if (visible) {
     if (root.activatable_) Activate(&root);
-  } else if (active_.Get() == &root) {
-    Activate(NextActivationCandidate(&root));
+  } else {
+    if (key_panel_.Get() == &root) key_panel_ = WindowRef();
+    if (active_.Get() == &root) Activate(NextActivationCandidate(&root));
   }
 }
 
 Window* Application::NextActivationCandidate(const Window* leaving) const {
-  auto usable = [&](Window* w) { return w && w != leaving && w->alive_ && w->visible_ && w->activatable_; };
+  auto usable = [&](Window* w) {
+    return w && w != leaving && w->alive_ && w->visible_ && w->activatable_ && w->enabled_ &&
+           w->state_ != WindowState::Minimized;
+  };
   if (leaving != nullptr && usable(leaving->owner_.Get())) return leaving->owner_.Get();
   for (auto it = top_levels_.rbegin(); it != top_levels_.rend(); ++it)
     if (usable(*it)) return *it;
@@ -207,13 +220,7 @@ void Application::PostTask(std::function<void()> task) {
   if (task) queue_.push_back(Posted{WindowRef(), Message{}, std::move(task), 0});
 }
 
-uint32_t Application::RegisterMessage(std::string_view name) {
-  auto it = registered_.find(name);
-  if (it != registered_.end()) return it->second;
-  uint32_t number = kFirstRegisteredMessage + static_cast<uint32_t>(registered_.size());
-  registered_.emplace(std::string(name), number);
-  return number;
-}
+uint32_t Application::RegisterMessage(std::string_view name) { return RegisterWindowMessage(name); }
 
 // ---------------------------------------------------------------------------------------------
 // Activation, focus, capture
@@ -231,7 +238,9 @@ void Application::Activate(Window* root) {
   intptr_t incoming_handle = incoming_focus ? incoming_focus->handle_ : 0;
   intptr_t outgoing_handle = 0;
   if (old != nullptr) {
-    old->Send(WM_ACTIVATE, WA_INACTIVE, root ? root->handle_ : 0);
+    old->Send(WM_NCACTIVATE, 0, 0);
+    if (!still()) return;
+    if (Window* prev = previous.Get()) prev->Send(WM_ACTIVATE, WA_INACTIVE, root ? root->handle_ : 0);
     if (!still()) return;
     if (Window* prev = previous.Get()) {
       if (Window* focus = prev->focus_.Get()) {
@@ -243,6 +252,8 @@ void Application::Activate(Window* root) {
   }
   if (Window* now = target.Get()) {
     if (now->native_ != 0) backend_->ActivateNativeWindow(now->native_);
+    now->Send(WM_NCACTIVATE, 1, 0);
+    if (!still()) return;
     now->Send(WM_ACTIVATE, WA_ACTIVE, previous ? previous->handle_ : 0);
     if (!still()) return;
     if (Window* focus = now->focus_.Get()) focus->Send(WM_SETFOCUS, outgoing_handle);
@@ -265,6 +276,19 @@ bool Application::SetFocus(Window* window) {
   }
   if (!window->alive_ || &window->App() != this || !window->IsEnabledForInput()) return false;
   Window& root = window->Root();
+  if (&root == KeyPanel()) {
+    // The panel's own focus: announced within the panel, the active window is not involved.
+    Window* old = root.focus_.Get();
+    if (old == window) return true;
+    WindowRef wanted(window);
+    root.focus_ = wanted;
+    if (old != nullptr) {
+      old->Send(WM_KILLFOCUS, window->handle_);
+      if (!wanted || root.focus_.Get() != wanted.Get()) return false;
+    }
+    wanted->Send(WM_SETFOCUS, old ? old->handle_ : 0);
+    return true;
+  }
   if (!root.activatable_) return false;
   WindowRef wanted(window);
   if (active_.Get() != &root) {
@@ -291,7 +315,146 @@ void Application::DropFocusWithin(Window& window) {
   Window* focus = root.focus_.Get();
   if (focus == nullptr || (focus != &window && !window.IsAncestorOf(*focus))) return;
   root.focus_ = WindowRef();
-  if (active_.Get() == &root) focus->Send(WM_KILLFOCUS, 0);
+  if (active_.Get() == &root || key_panel_.Get() == &root) focus->Send(WM_KILLFOCUS, 0);
+}
+
+void Application::KeyPanel(Window* panel) {
+  if (panel != nullptr && (!panel->alive_ || &panel->App() != this || panel->parent_ != nullptr))
+    throw Error(kErrInvalidCall, "A key panel is a live top-level or pop-up window of this Application",
+                "Application::KeyPanel");
+  key_panel_ = WindowRef(panel);
+}
+
+Window* Application::KeyPanel() const {
+  Window* panel = key_panel_.Get();
+  return panel != nullptr && panel->IsShowing() && panel->IsEnabledForInput() ? panel : nullptr;
+}
+
+Window* Application::KeyTarget() const {
+  if (Window* panel = KeyPanel()) {
+    Window* focus = panel->focus_.Get();
+    return focus != nullptr && focus->IsShowing() ? focus : panel;
+  }
+  if (Window* focus = FocusedWindow()) return focus;
+  return active_.Get();
+}
+
+Window* Application::ModalOwnedBy(const Window& root) const {
+  for (auto it = top_levels_.rbegin(); it != top_levels_.rend(); ++it) {
+    Window* w = *it;
+    if (w == &root || !w->visible_ || !w->enabled_ || !w->activatable_) continue;
+    for (Window* o = w->owner_.Get(); o != nullptr; o = o->owner_.Get())
+      if (o == &root) return w;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse leave
+
+void Application::TrackMouseLeave(Window& window) {
+  if (IsTrackingMouseLeave(window)) return;
+  leave_tracked_.emplace_back(&window);
+  Window* over = WindowFromPoint(CursorPosition());
+  if (over != &window) CheckMouseLeave(over);
+}
+
+bool Application::IsTrackingMouseLeave(const Window& window) const {
+  return std::any_of(leave_tracked_.begin(), leave_tracked_.end(), [&](const WindowRef& r) { return r.Get() == &window; });
+}
+
+void Application::CheckMouseLeave(const Window* over) {
+  if (leave_tracked_.empty()) return;
+  std::vector<WindowRef> left;
+  std::erase_if(leave_tracked_, [&](const WindowRef& r) {
+    Window* w = r.Get();
+    if (w == nullptr) return true;
+    if (w == over) return false;
+    left.push_back(r);
+    return true;
+  });
+  for (WindowRef& r : left)
+    if (Window* w = r.Get()) Post(*w, WM_MOUSELEAVE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window states and the desktop's moves
+
+void Application::NativeState(Window& root, NativeEventKind kind) {
+  WindowRef ref(&root);
+  switch (kind) {
+    case NativeEventKind::Minimized:
+      if (root.state_ == WindowState::Minimized) return;
+      root.state_before_minimize_ = root.state_;
+      root.state_ = WindowState::Minimized;
+      if (active_.Get() == &root) Activate(NextActivationCandidate(&root));
+      if (ref) root.SendSize();
+      return;
+    case NativeEventKind::Maximized:
+      if (root.state_ == WindowState::Maximized) return;
+      if (root.state_ == WindowState::Normal) root.restore_bounds_ = root.bounds_;
+      root.state_ = WindowState::Maximized;
+      root.SendSize();
+      return;
+    case NativeEventKind::Restored:
+      if (root.state_ == WindowState::Minimized) {
+        root.state_ = root.state_before_minimize_;
+        root.SendSize();
+        if (ref && root.visible_ && root.activatable_ && root.enabled_) Activate(&root);
+      } else if (root.state_ == WindowState::Maximized && root.frame_ == FrameStyle::Framed) {
+        // A framed window the desktop maximised comes back by the desktop's sizing.
+        root.state_ = WindowState::Normal;
+        root.SendSize();
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+bool Application::BeginMoveDrag(Window& root) {
+  if (!root.alive_ || root.parent_ != nullptr || (buttons_ & MK_LBUTTON) == 0 || move_drag_.root) return false;
+  const Point cursor = CursorPosition();
+  move_drag_ = MoveDrag{WindowRef(&root), Point{cursor.x - root.bounds_.left, cursor.y - root.bounds_.top}};
+  SetCapture(root);
+  root.Send(WM_ENTERSIZEMOVE);
+  return true;
+}
+
+bool Application::RouteMoveDrag(const NativeEvent& event) {
+  Window* root = move_drag_.root.Get();
+  if (root == nullptr) {
+    move_drag_ = MoveDrag{};
+    return false;
+  }
+  // The pointer's own screen position: the event's window may have moved since it was reported.
+  const Point cursor = CursorPosition();
+  if (event.kind == NativeEventKind::MouseMove || event.kind == NativeEventKind::MouseUp)
+    root->Bounds(Rect::FromSize(cursor.x - move_drag_.grip.x, cursor.y - move_drag_.grip.y, root->Width(), root->Height()));
+  if ((buttons_ & MK_LBUTTON) == 0) {
+    WindowRef ref = move_drag_.root;
+    move_drag_ = MoveDrag{};
+    if (capture_.Get() == ref.Get()) ReleaseCapture();
+    if (Window* w = ref.Get()) w->Send(WM_EXITSIZEMOVE);
+  }
+  return true;
+}
+
+void Application::NoteSizeMove(Window& root) {
+  for (const WindowRef& r : size_moving_)
+    if (r.Get() == &root) return;
+  size_moving_.emplace_back(&root);
+  root.Send(WM_ENTERSIZEMOVE);
+}
+
+// A move or size the desktop reports ends once no pointer button is held any more (a drag of the
+// frame); one the desktop made by itself ends with the batch of events that reported it.
+void Application::FinishSizeMoves() {
+  if (size_moving_.empty() || backend_->PointerButtonsDown()) return;
+  std::vector<WindowRef> done;
+  done.swap(size_moving_);
+  for (WindowRef& r : done)
+    if (Window* w = r.Get()) w->Send(WM_EXITSIZEMOVE);
 }
 
 void Application::SetCapture(Window& window) {
@@ -456,6 +619,7 @@ bool Application::PumpNative(int timeout_ms) {
     RouteNative(event);
     DrainQueue();
   }
+  FinishSizeMoves();
   for (size_t i = 0; i < fds.size(); ++i) {
     short r = fds[i].revents;
     if (r == 0) continue;
@@ -649,21 +813,54 @@ void Application::RouteNative(const NativeEvent& event) {
   if (root == nullptr) return;
   switch (event.kind) {
     case NativeEventKind::Close:
-      root->Send(WM_CLOSE);
+      // The window manager's close (its button, Alt+F4) is the system menu's Close: handlers may
+      // refuse it by not passing WM_SYSCOMMAND or WM_CLOSE on.
+      root->Send(WM_SYSCOMMAND, SC_CLOSE, PointToLParam(CursorPosition()));
+      break;
+    case NativeEventKind::Minimized:
+    case NativeEventKind::Maximized:
+    case NativeEventKind::Restored:
+      NativeState(*root, event.kind);
+      break;
+    case NativeEventKind::MouseLeft:
+      CheckMouseLeave(WindowFromPoint(CursorPosition()));
       break;
     case NativeEventKind::Moved:
     case NativeEventKind::Resized: {
+      // While the Application's own move loop drags the window, the desktop only reports back
+      // positions it was given: the loop's are the ones that count.
+      if (move_drag_.root.Get() == root && event.kind == NativeEventKind::Moved) break;
+      WindowRef ref(root);
+      NoteSizeMove(*root);
+      if (!ref) break;
       Rect r = root->bounds_;
-      if (event.kind == NativeEventKind::Moved)
+      bool clamped = false;
+      if (event.kind == NativeEventKind::Moved) {
         r = Rect::FromSize(event.bounds.left, event.bounds.top, r.Width(), r.Height());
-      else
-        r = Rect::FromSize(r.left, r.top, event.bounds.Width(), event.bounds.Height());
-      applying_native_ = true;
+      } else {
+        // The user sizes within the limits WM_GETMINMAXINFO gives; a size outside goes back.
+        MinMaxInfo info;
+        if (!root->QueryMinMax(root->bounds_, info)) break;
+        const Point size = Window::ClampToTrack(info, event.bounds.Width(), event.bounds.Height());
+        clamped = size.x != event.bounds.Width() || size.y != event.bounds.Height();
+        r = Rect::FromSize(r.left, r.top, size.x, size.y);
+      }
+      applying_native_ = !clamped;
       root->Bounds(r);
       applying_native_ = false;
+      if (clamped && ref && root->native_ != 0) backend_->SetNativeBounds(root->native_, root->bounds_);
       break;
     }
     case NativeEventKind::Activated:
+      if (!root->enabled_) {
+        // A window with a modal form up hands the activation to that form.
+        if (Window* modal = ModalOwnedBy(*root)) {
+          BringRootToTop(*modal);
+          Activate(modal);
+          if (modal->native_ != 0 && active_.Get() == modal) backend_->ActivateNativeWindow(modal->native_);
+        }
+        break;
+      }
       if (root->activatable_) Activate(root);
       break;
     case NativeEventKind::Deactivated:
@@ -688,14 +885,25 @@ void Application::RouteMouse(const NativeEvent& event) {
   uint32_t bit = ButtonBit(event.button);
   if (event.kind == NativeEventKind::MouseDown) buttons_ |= bit;
   if (event.kind == NativeEventKind::MouseUp) buttons_ &= ~bit;
+  if (move_drag_.root && RouteMoveDrag(event)) return;
 
+  Window* under = WindowFromPoint(screen);
+  CheckMouseLeave(under);
   Window* target = capture_.Get();
-  if (target == nullptr) target = WindowFromPoint(screen);
+  if (target == nullptr) target = under;
   if (target == nullptr) {
     if (event.kind == NativeEventKind::MouseDown) last_click_.armed = false;
     return;
   }
-  if (!target->IsEnabledForInput()) return;
+  if (!target->IsEnabledForInput()) {
+    // A press on a form that has a modal form up brings the modal form forward instead.
+    if (event.kind == NativeEventKind::MouseDown && !target->Root().enabled_)
+      if (Window* modal = ModalOwnedBy(target->Root())) {
+        BringRootToTop(*modal);
+        Activate(modal);
+      }
+    return;
+  }
   WindowRef ref(target);
   intptr_t keys = MouseKeyState();
   intptr_t client = PointToLParam(target->ScreenToClient(screen));
@@ -753,16 +961,21 @@ void Application::RouteKey(const NativeEvent& event) {
   SyncModifiers(event.modifiers);
   bool alt = (event.modifiers & kModAlt) != 0;
   if (valid_key) key_down_[event.key] = event.kind == NativeEventKind::KeyDown;
-  Window* target = FocusedWindow();
-  if (target == nullptr) target = active_.Get();
+  Window* target = KeyTarget();
   if (target == nullptr || !target->IsEnabledForInput()) return;
   bool system = alt || event.key == VK_F10 || event.key == VK_MENU;
   switch (event.kind) {
     case NativeEventKind::KeyDown: {
       WindowRef ref(target);
+      WindowRef root(&target->Root());
       Message msg{system ? WM_SYSKEYDOWN : WM_KEYDOWN, event.key, 1 | (was_down ? (intptr_t(1) << 30) : 0)};
       if (FilterInput(*target, msg)) break;
-      if (ref) ref->Dispatch(msg);
+      bool delivered = ref && DispatchKey(*ref.Get(), msg);
+      // Alt+F4 closes the top-level window, as the system menu's Close, unless a filter or a key
+      // preview kept the key.
+      if (delivered && msg.number == WM_SYSKEYDOWN && msg.wParam == VK_F4 && root && root->kind_ == WindowKind::TopLevel &&
+          (event.modifiers & (kModCtrl | kModShift)) == 0 && !was_down)
+        root->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
       char32_t ch = TranslateKey(event.key, event.modifiers);
       if (ch != 0 && ref) {
         // Posted as a task rather than a message so that filters see the character too.
@@ -815,7 +1028,28 @@ bool Application::FilterInput(Window& target, Message& msg) {
 void Application::DeliverInput(Window& target, Message& msg) {
   WindowRef ref(&target);
   if (FilterInput(target, msg)) return;
-  if (Window* w = ref.Get()) w->Dispatch(msg);
+  if (Window* w = ref.Get()) {
+    if (msg.IsKeyMessage())
+      DispatchKey(*w, msg);
+    else
+      w->Dispatch(msg);
+  }
+}
+
+bool Application::DispatchKey(Window& target, Message& msg) {
+  Window& root = target.Root();
+  if (&root == &target || !root.key_preview_ || root.HookCount() == 0) {
+    target.Dispatch(msg);
+    return true;
+  }
+  WindowRef ref(&target);
+  bool delivered = false;
+  root.DispatchThrough(msg, [&](Message& m) -> intptr_t {
+    delivered = true;
+    Window* w = ref.Get();
+    return w != nullptr ? w->Dispatch(m) : 0;
+  });
+  return delivered;
 }
 
 }  // namespace corvana

@@ -42,8 +42,28 @@
 // Focus. Hiding, disabling or destroying the focused window (or an ancestor) takes the focus away
 // with WM_KILLFOCUS (wParam 0) and leaves nothing focused in that tree. Moving the focus sends
 // WM_KILLFOCUS to the old window before WM_SETFOCUS to the new one; switching the active window
-// sends WM_ACTIVATE(WA_INACTIVE) to the old, WM_KILLFOCUS to its focus, WM_ACTIVATE(WA_ACTIVE) to
-// the new and WM_SETFOCUS to the focus it remembered.
+// sends WM_NCACTIVATE(0) and WM_ACTIVATE(WA_INACTIVE) to the old, WM_KILLFOCUS to its focus,
+// WM_NCACTIVATE(1) and WM_ACTIVATE(WA_ACTIVE) to the new and WM_SETFOCUS to the focus it
+// remembered. Disabled and minimised windows are never chosen to take over the activation; a
+// disabled top-level window that is pressed on or activated by the desktop hands the activation
+// to the enabled window it owns (its modal form).
+//
+// Keys beyond the focus. A key panel (KeyPanel) takes the keys while it shows, without becoming
+// active. A top-level window with KeyPreview on runs its hooks before the focused window gets a
+// key. Alt+F4 that reaches its window is followed by WM_SYSCOMMAND(SC_CLOSE) to the top-level
+// window.
+//
+// Move drags. SC_MOVE (and SC_DRAGMOVE) while the left button is held start a move loop of the
+// Application's own: WM_ENTERSIZEMOVE, the window captures the mouse and follows the pointer, and
+// the release ends it with WM_EXITSIZEMOVE. A maximised window does not move.
+//
+// The desktop's moves and sizes. The first Moved/Resized of a window sends WM_ENTERSIZEMOVE; once
+// no pointer button is held (at the end of a batch of native events) WM_EXITSIZEMOVE follows. A
+// size the user gives is kept within the window's WM_GETMINMAXINFO limits and sent back to the
+// desktop when it was outside. The desktop's close request arrives as WM_SYSCOMMAND(SC_CLOSE).
+//
+// Mouse leave. TrackMouseLeave registrations are checked on every routed mouse event and when the
+// desktop reports the pointer left a window; each ends with one posted WM_MOUSELEAVE.
 #pragma once
 
 #include <cstdint>
@@ -162,11 +182,21 @@ class Application {
   bool Post(Window& window, uint32_t number, intptr_t wParam = 0, intptr_t lParam = 0);
   void PostTask(std::function<void()> task);
   size_t PendingCount() const { return queue_.size(); }
-  // The same name always gives the same number (from kFirstRegisteredMessage on).
+  // The same name always gives the same number, in every Application of the process (from
+  // kFirstRegisteredMessage on; see RegisterWindowMessage).
   uint32_t RegisterMessage(std::string_view name);
 
   // --- focus, activation, capture ---
   Window* ActiveWindow() const { return active_.Get(); }
+  // A shown pop-up panel that gets the keyboard without becoming active: while set (and showing
+  // and enabled), key and character messages go to the window focused in the panel (SetFocus on a
+  // window of the panel), or to the panel itself, and the active window keeps its look and focus.
+  // nullptr ends it; so does hiding or destroying the panel.
+  void KeyPanel(Window* panel);
+  Window* KeyPanel() const;
+  // Where the next key message goes: the key panel's focus, else the focused window, else the
+  // active window.
+  Window* KeyTarget() const;
   // Makes a top-level window active (WM_ACTIVATE to the old and new, focus messages after).
   void Activate(Window* root);
   Window* FocusedWindow() const;
@@ -269,7 +299,26 @@ class Application {
   // Window life cycle, called by Window.
   void Register(Window& window);
   void Forget(Window& window);
-  void RootCreated(Window& root, const WindowOptions& options);
+  void RootCreated(Window& root);
+  // The window gives up its native window (destroyed, or becoming a child).
+  void RootRemoved(Window& root);
+  void TrackMouseLeave(Window& window);
+  bool IsTrackingMouseLeave(const Window& window) const;
+  // Posts WM_MOUSELEAVE to tracked windows the pointer is not over (`over`: the window under it).
+  void CheckMouseLeave(const Window* over);
+  // The enabled, shown window that keeps a disabled top-level window disabled (its modal form).
+  Window* ModalOwnedBy(const Window& root) const;
+  // Key messages: the target's top-level window's hooks first when it previews keys; false when a
+  // preview hook kept the message.
+  bool DispatchKey(Window& target, Message& msg);
+  void NativeState(Window& root, NativeEventKind kind);
+  void NoteSizeMove(Window& root);
+  void FinishSizeMoves();
+  // SC_MOVE with the left button held: the window follows the pointer until the button is
+  // released (the move loop of a title-bar drag, for windows that draw their own caption).
+  bool BeginMoveDrag(Window& root);
+  // True when the event belonged to a running move drag.
+  bool RouteMoveDrag(const NativeEvent& event);
   void Restack();
   void RootShown(Window& root, bool visible);
   void DropFocusWithin(Window& window);
@@ -311,12 +360,18 @@ class Application {
   std::vector<Window*> top_levels_;
   WindowRef active_;
   WindowRef capture_;
+  WindowRef key_panel_;
+  std::vector<WindowRef> leave_tracked_;
+  std::vector<WindowRef> size_moving_;  // top-level windows the user is moving or sizing
+  struct MoveDrag {
+    WindowRef root;
+    Point grip;  // the pointer's place in the window when the drag began
+  } move_drag_;
   std::vector<std::shared_ptr<detail::FilterEntry>> filters_;
 
   std::deque<Posted> queue_;
   std::vector<WindowRef> invalid_;
   bool present_pending_ = false;
-  std::map<std::string, uint32_t, std::less<>> registered_;
 
   std::map<TimerKey, TimerState> timers_;
   std::set<std::tuple<int64_t, uint64_t, TimerKey>> timer_order_;

@@ -31,6 +31,7 @@
 #include <poll.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,6 +63,48 @@ enum ModifierMask : uint32_t {
 
 enum class MouseButton { Left, Right, Middle };
 
+// Minimised, shown normally, or filling the work area of its display.
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+
+// The frame part under a point of a window, numbered like the platform's non-client hit-test
+// codes so a form skin's WM_NCHITTEST answers map one to one.
+enum class HitArea : int {
+  Client = 1,
+  Caption = 2,
+  Left = 10,
+  Right = 11,
+  Top = 12,
+  TopLeft = 13,
+  TopRight = 14,
+  Bottom = 15,
+  BottomLeft = 16,
+  BottomRight = 17,
+};
+
+// Answers the hit area for a point in client coordinates. Backends call it while they collect
+// native events: it must only answer, never create, destroy or change windows.
+using HitTester = std::function<HitArea(Point client)>;
+
+// One area of a window's frame; HitTesterFromRegions turns a list of them into a tester.
+struct HitRegion {
+  Rect area;  // client coordinates
+  HitArea hit = HitArea::Caption;
+};
+
+// A tester that answers the first region containing the point, Client elsewhere.
+inline HitTester HitTesterFromRegions(std::vector<HitRegion> regions) {
+  return [regions = std::move(regions)](Point client) {
+    for (const HitRegion& r : regions)
+      if (r.area.Contains(client)) return r.hit;
+    return HitArea::Client;
+  };
+}
+
+enum class FrameStyle {
+  Framed,      // title bar and sizing border drawn by the desktop
+  Borderless,  // no desktop frame: the window paints its own (see SetNativeHitTester)
+};
+
 struct NativeWindowSpec {
   WindowKind kind = WindowKind::TopLevel;
   std::string title;
@@ -71,6 +114,10 @@ struct NativeWindowSpec {
   NativeWindowId owner = 0;          // stays above its owner; 0 for none
   bool topmost = false;              // above every window that is not topmost
   bool activatable = true;           // false: showing or clicking it never takes the focus
+  bool skip_taskbar = false;         // no task-bar entry (pop-ups never have one)
+  bool tool_window = false;          // a tool window: small frame, no task-bar entry
+  FrameStyle frame = FrameStyle::Framed;  // pop-ups are always borderless
+  bool resizable = true;             // framed windows: the user may size it
 };
 
 enum class NativeEventKind {
@@ -82,6 +129,10 @@ enum class NativeEventKind {
   KeyUp,
   Char,         // text input: one Unicode code point
   Close,        // the user asked to close the window (title-bar button, window manager)
+  Minimized,    // the desktop minimised the window (the user, the task bar, the window manager)
+  Maximized,    // the desktop maximised it
+  Restored,     // the desktop brought it back from minimised or maximised
+  MouseLeft,    // the pointer left the window
   Moved,        // the desktop moved the window: bounds.left/top are the new position
   Resized,      // the desktop resized the window: bounds width/height are the new size
   Activated,    // the window received the desktop's input focus
@@ -139,6 +190,22 @@ class Backend {
   virtual void ActivateNativeWindow(NativeWindowId id) = 0;
   // Shows the composed image of a window; the buffer is the window's client size.
   virtual void Present(NativeWindowId id, const PixelBuffer& composed) = 0;
+  // Removes or restores the desktop's frame of a window (pop-ups are always borderless).
+  virtual void SetNativeFrame(NativeWindowId id, FrameStyle style) { (void)id, (void)style; }
+  // Whether the user may size a framed window.
+  virtual void SetNativeResizable(NativeWindowId id, bool resizable) { (void)id, (void)resizable; }
+  // Declares where a borderless window's own caption and sizing borders are, so the desktop moves
+  // and sizes it when they are dragged; an empty tester removes it.
+  virtual void SetNativeHitTester(NativeWindowId id, HitTester tester) { (void)id, (void)tester; }
+  // Moves a window into or out of the band above every window that is not topmost.
+  virtual void SetNativeTopmost(NativeWindowId id, bool topmost) { (void)id, (void)topmost; }
+  // Keeps a window above another one (0: no owner).
+  virtual void SetNativeOwner(NativeWindowId id, NativeWindowId owner) { (void)id, (void)owner; }
+  // Minimises a window or brings it back; maximising is done by the Application, which sets the
+  // bounds to the work area itself, so Maximized only tells the desktop what the window is.
+  virtual void SetNativeState(NativeWindowId id, WindowState state) { (void)id, (void)state; }
+  // Whether a mouse button is held anywhere on the screen (also while the desktop drags a window).
+  virtual bool PointerButtonsDown() { return false; }
 
   // --- input ---
   // Waits up to timeout_ms (-1: no limit, 0: just look) for native events or descriptor readiness,

@@ -1,7 +1,10 @@
 #include "platform/message_params.h"
 
+#include <map>
+#include <mutex>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/window.h"
 
 namespace corvana {
@@ -37,6 +40,21 @@ bool IsLivePayload(const void* value, const std::type_info& type, bool want_writ
 }
 
 }  // namespace detail
+
+uint32_t RegisterWindowMessage(std::string_view name) {
+  if (name.empty()) throw Error(5, "Invalid procedure call or argument: a message needs a name", "RegisterWindowMessage");
+  // Shared by every thread's Application: the one lock of the window system, held only for a lookup.
+  static std::mutex mutex;
+  static std::map<std::string, uint32_t, std::less<>> numbers;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = numbers.find(name);
+  if (it != numbers.end()) return it->second;
+  if (numbers.size() >= 0x4000)
+    throw Error(5, "Invalid procedure call or argument: no registered message numbers are left", "RegisterWindowMessage");
+  uint32_t number = kFirstRegisteredMessage + static_cast<uint32_t>(numbers.size());
+  numbers.emplace(std::string(name), number);
+  return number;
+}
 
 bool SetWindowText(Window& window, std::string_view text) {
   const std::string value(text);

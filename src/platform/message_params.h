@@ -18,6 +18,9 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "platform/geometry.h"
+#include "platform/messages.h"
+
 namespace corvana {
 
 class Window;
@@ -53,6 +56,65 @@ T* PayloadOf(intptr_t param) {
   if (p == nullptr || !detail::IsLivePayload(p, typeid(Plain), !std::is_const_v<T>)) return nullptr;
   return const_cast<T*>(static_cast<const Plain*>(p));
 }
+
+// Sends a message whose lParam is the payload of `value` for the duration of the call and returns
+// the receiver's answer; the receiver may have changed `value` (unless T is const).
+template <class T, class W>
+intptr_t SendPayload(W& window, uint32_t number, intptr_t wParam, T& value) {
+  MessagePayload<T> payload(value);
+  return window.Send(number, wParam, payload.Param());
+}
+
+// The payload of type T a message carries when it is message `number`, or nullptr.
+template <class T>
+T* PayloadFor(const Message& msg, uint32_t number) {
+  return msg.number == number ? PayloadOf<T>(msg.lParam) : nullptr;
+}
+
+// --- structures messages carry ---
+
+// WM_GETMINMAXINFO: what maximising gives and the sizes the user may size the window to. Sizes
+// are the window's client size (the platform's windows have no non-client area). The sender fills
+// in the defaults: maximised = the work area of the window's display, tracking from 1 x 1 to the
+// display's size.
+struct MinMaxInfo {
+  Point maxSize;
+  Point maxPosition;
+  Point minTrackSize;
+  Point maxTrackSize;
+};
+
+// WM_WINDOWPOSCHANGING / WM_WINDOWPOSCHANGED of a top-level window: the new position and size in
+// screen coordinates. A receiver of CHANGING may change them or set SWP_NOMOVE / SWP_NOSIZE to keep
+// the old ones.
+struct WindowPos {
+  intptr_t hwnd = 0;
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+  uint32_t flags = 0;
+};
+
+// WM_NCCALCSIZE: rgrc[0] the proposed window rectangle, to be turned into the client rectangle;
+// rgrc[1] the old window rectangle, rgrc[2] the old client rectangle.
+struct NcCalcSizeParams {
+  Rect rgrc[3];
+  WindowPos* lppos = nullptr;
+};
+
+inline MinMaxInfo* MinMaxInfoOf(const Message& msg) { return PayloadFor<MinMaxInfo>(msg, WM_GETMINMAXINFO); }
+// WM_WINDOWPOSCHANGING: writable; WM_WINDOWPOSCHANGED: read only.
+inline WindowPos* WindowPosOf(const Message& msg) { return PayloadFor<WindowPos>(msg, WM_WINDOWPOSCHANGING); }
+inline const WindowPos* ChangedWindowPosOf(const Message& msg) {
+  return PayloadFor<const WindowPos>(msg, WM_WINDOWPOSCHANGED);
+}
+inline NcCalcSizeParams* NcCalcSizeOf(const Message& msg) { return PayloadFor<NcCalcSizeParams>(msg, WM_NCCALCSIZE); }
+
+// The number of a registered message: the same name gives the same number everywhere in the
+// process (every thread, every Application), from kFirstRegisteredMessage on. Names compare exactly.
+// Throws Error 5 for an empty name or when the range is used up.
+uint32_t RegisterWindowMessage(std::string_view name);
 
 // --- window text (WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH) ---
 // WM_SETTEXT: lParam = payload of a const std::string (UTF-8); a window that keeps text returns 1.

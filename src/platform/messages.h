@@ -9,13 +9,19 @@
 //   WM_KEYDOWN/UP, SYSKEY*   wParam = virtual-key code, lParam = repeat count 1 | bit 30 previous state
 //                            | bit 31 transition (set on key up)
 //   WM_CHAR, WM_SYSCHAR      wParam = Unicode code point
-//   WM_SIZE                  wParam = SIZE_RESTORED, lParam = width | height << 16
+//   WM_SIZE                  wParam = SIZE_RESTORED / SIZE_MINIMIZED / SIZE_MAXIMIZED,
+//                            lParam = width | height << 16
 //   WM_MOVE                  lParam = x | y << 16 of the client area in the parent's (screen's) coordinates
 //   WM_SETFOCUS              wParam = handle of the window that lost the focus (0 for none)
 //   WM_KILLFOCUS             wParam = handle of the window that gets the focus (0 for none)
 //   WM_CAPTURECHANGED        lParam = handle of the window that takes the capture (0 on release)
 //   WM_ENABLE, WM_SHOWWINDOW wParam = 1 for enabled / shown, 0 otherwise
 //   WM_ACTIVATE              wParam = WA_ACTIVE or WA_INACTIVE, lParam = handle of the other window
+//   WM_NCACTIVATE            wParam = 1 when the title is to look active, 0 inactive
+//   WM_SYSCOMMAND            wParam = SC_* command, lParam = screen x | y << 16 of the pointer
+//   WM_GETMINMAXINFO         lParam = payload of a MinMaxInfo the receiver may change
+//   WM_WINDOWPOSCHANGING/ED  lParam = payload of a WindowPos (changeable while CHANGING)
+//   WM_MOUSELEAVE            no parameters; posted once per TrackMouseLeave
 //   WM_TIMER                 wParam = timer id
 //   fd watch notifications   wParam = descriptor, lParam = FdEvent bits (see application.h)
 // Window handles are Window::Handle() values; Application::FromHandle turns them back into windows.
@@ -44,10 +50,20 @@ inline constexpr uint32_t WM_PAINT = 15;
 inline constexpr uint32_t WM_CLOSE = 16;
 inline constexpr uint32_t WM_QUIT = 18;
 inline constexpr uint32_t WM_SHOWWINDOW = 24;
+inline constexpr uint32_t WM_GETMINMAXINFO = 36;
 inline constexpr uint32_t WM_DRAWITEM = 43;
 inline constexpr uint32_t WM_MEASUREITEM = 44;
+inline constexpr uint32_t WM_WINDOWPOSCHANGING = 70;
+inline constexpr uint32_t WM_WINDOWPOSCHANGED = 71;
 // wParam = handle of the window clicked, lParam = screen x | y << 16 (-1 when asked from the keyboard).
 inline constexpr uint32_t WM_CONTEXTMENU = 123;
+// The last message a top-level or pop-up window receives, after WM_DESTROY and its children.
+inline constexpr uint32_t WM_NCDESTROY = 130;
+// lParam = payload of an NcCalcSizeParams (message_params.h).
+inline constexpr uint32_t WM_NCCALCSIZE = 131;
+// lParam = screen x | y << 16; the answer is a HitArea value.
+inline constexpr uint32_t WM_NCHITTEST = 132;
+inline constexpr uint32_t WM_NCACTIVATE = 134;
 inline constexpr uint32_t WM_KEYDOWN = 256;
 inline constexpr uint32_t WM_KEYUP = 257;
 inline constexpr uint32_t WM_CHAR = 258;
@@ -57,6 +73,7 @@ inline constexpr uint32_t WM_SYSCHAR = 262;
 // wParam = control id | notification code << 16 (0 for a menu item, 1 for a shortcut key),
 // lParam = handle of the control window (0 for menus).
 inline constexpr uint32_t WM_COMMAND = 273;
+inline constexpr uint32_t WM_SYSCOMMAND = 274;
 inline constexpr uint32_t WM_TIMER = 275;
 inline constexpr uint32_t WM_INITMENU = 278;
 inline constexpr uint32_t WM_INITMENUPOPUP = 279;
@@ -76,7 +93,11 @@ inline constexpr uint32_t WM_MBUTTONDBLCLK = 521;
 inline constexpr uint32_t WM_MOUSEWHEEL = 522;
 inline constexpr uint32_t WM_ENTERMENULOOP = 529;
 inline constexpr uint32_t WM_EXITMENULOOP = 530;
+// The end of a move or size the user made (sent after the last WM_MOVE / WM_SIZE of it).
+inline constexpr uint32_t WM_EXITSIZEMOVE = 532;
 inline constexpr uint32_t WM_CAPTURECHANGED = 533;
+inline constexpr uint32_t WM_ENTERSIZEMOVE = 561;
+inline constexpr uint32_t WM_MOUSELEAVE = 675;
 // Clipboard and undo requests to a window that edits text.
 inline constexpr uint32_t WM_CUT = 768;
 inline constexpr uint32_t WM_COPY = 769;
@@ -96,8 +117,23 @@ inline constexpr uint32_t MK_CONTROL = 8;
 inline constexpr uint32_t MK_MBUTTON = 16;
 
 inline constexpr intptr_t SIZE_RESTORED = 0;
+inline constexpr intptr_t SIZE_MINIMIZED = 1;
+inline constexpr intptr_t SIZE_MAXIMIZED = 2;
 inline constexpr intptr_t WA_INACTIVE = 0;
 inline constexpr intptr_t WA_ACTIVE = 1;
+
+// WM_SYSCOMMAND commands. The low four bits are the platform's own; compare wParam & 0xFFF0.
+inline constexpr intptr_t SC_SIZE = 61440;
+inline constexpr intptr_t SC_MOVE = 61456;
+inline constexpr intptr_t SC_DRAGMOVE = 61458;  // SC_MOVE | 2: move with the pointer, as a caption drag
+inline constexpr intptr_t SC_MINIMIZE = 61472;
+inline constexpr intptr_t SC_MAXIMIZE = 61488;
+inline constexpr intptr_t SC_CLOSE = 61536;
+inline constexpr intptr_t SC_RESTORE = 61728;
+
+// WindowPos::flags.
+inline constexpr uint32_t SWP_NOSIZE = 0x1;
+inline constexpr uint32_t SWP_NOMOVE = 0x2;
 inline constexpr int WHEEL_DELTA = 120;
 
 inline constexpr uint16_t LoWord(intptr_t v) { return uint16_t(uintptr_t(v) & 0xFFFF); }
@@ -138,6 +174,10 @@ struct Message {
   intptr_t OtherWindow() const {
     return number == WM_CAPTURECHANGED || number == WM_ACTIVATE ? lParam : wParam;
   }
+
+  // WM_SYSCOMMAND: the command without the platform's low bits; a 16-bit value read back as
+  // negative (SC_CLOSE as -4000) names the same command.
+  intptr_t SysCommand() const { return intptr_t(LoWord(wParam) & 0xFFF0); }
 
   bool IsMouseMessage() const {
     return (number >= WM_MOUSEMOVE && number <= WM_MOUSEWHEEL);

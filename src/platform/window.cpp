@@ -4,6 +4,8 @@
 
 #include "platform/application.h"
 #include "platform/error.h"
+#include "platform/keys.h"
+#include "platform/message_params.h"
 
 namespace corvana {
 
@@ -42,7 +44,7 @@ WindowRef::WindowRef(const Window* window) : life_(window ? window->life_ : null
 intptr_t HookNext::operator()(Message& msg) const {
   Window* window = life_->window;
   if (window == nullptr) return 0;
-  return window->DispatchFrom(std::min(below_, window->hooks_.size()), msg);
+  return window->DispatchFrom(std::min(below_, window->hooks_.size()), msg, terminal_);
 }
 
 MessageHook& MessageHook::operator=(MessageHook&& other) noexcept {
@@ -111,6 +113,9 @@ void Window::Create(const WindowOptions& options) {
   topmost_ = options.topmost;
   activatable_ = options.activatable;
   double_clicks_ = options.double_clicks;
+  skip_taskbar_ = options.skip_taskbar || kind_ == WindowKind::Popup;
+  tool_window_ = options.tool_window;
+  frame_ = kind_ == WindowKind::Popup ? FrameStyle::Borderless : options.frame;
   background_ = options.background;
   store_.Resize(bounds_.Width(), bounds_.Height(), background_);
 
@@ -123,7 +128,7 @@ void Window::Create(const WindowOptions& options) {
   } else {
     owner_ = options.owner;
     try {
-      app_->RootCreated(*this, options);
+      app_->RootCreated(*this);
     } catch (...) {
       // The backend could not make the native window: the half-made window leaves no trace.
       alive_ = false;
@@ -168,6 +173,12 @@ void Window::Destroy() {
     std::vector<WindowRef> kids(children_.begin(), children_.end());
     for (WindowRef& ref : kids) {
       if (Window* w = ref.Get()) w->Destroy();
+      if (gone()) return;
+    }
+    // Top-level and pop-up windows hear last of all that their window is gone (what a hook that
+    // subclassed a form waits for to let go of it).
+    if (parent_ == nullptr) {
+      Send(WM_NCDESTROY);
       if (gone()) return;
     }
   }
@@ -242,28 +253,253 @@ void Window::SendToBack() {
   MarkDirty();
 }
 
-void Window::Bounds(const Rect& bounds) {
-  if (!alive_) return;
-  Rect r = bounds;
+namespace {
+Rect Normalized(Rect r) {
   r.right = std::max(r.right, r.left);
   r.bottom = std::max(r.bottom, r.top);
+  return r;
+}
+}  // namespace
+
+void Window::Bounds(const Rect& bounds) {
+  if (!alive_) return;
+  const Rect requested = Normalized(bounds);
+  Rect r = requested;
   if (r == bounds_) return;
+  std::shared_ptr<detail::WindowLife> life = life_;
   bool moved = r.left != bounds_.left || r.top != bounds_.top;
   bool sized = r.Width() != bounds_.Width() || r.Height() != bounds_.Height();
+  const bool from_desktop = app_->applying_native_;
+  if (parent_ == nullptr) {
+    // Top-level windows announce the change first; a hook may alter or refuse it (a refused move
+    // of the desktop's goes back to the desktop).
+    WindowPos pos{handle_, r.left, r.top, r.Width(), r.Height(), (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE)};
+    SendPayload(*this, WM_WINDOWPOSCHANGING, 0, pos);
+    if (life->window != this) return;
+    r = Normalized(Rect::FromSize((pos.flags & SWP_NOMOVE) ? bounds_.left : pos.x,
+                                  (pos.flags & SWP_NOMOVE) ? bounds_.top : pos.y,
+                                  (pos.flags & SWP_NOSIZE) ? bounds_.Width() : pos.cx,
+                                  (pos.flags & SWP_NOSIZE) ? bounds_.Height() : pos.cy));
+    moved = r.left != bounds_.left || r.top != bounds_.top;
+    sized = r.Width() != bounds_.Width() || r.Height() != bounds_.Height();
+  }
+  if (native_ != 0 && (!from_desktop || r != requested)) app_->GetBackend().SetNativeBounds(native_, r);
+  if (r == bounds_) return;
   bounds_ = r;
   if (sized) ResizeStore(r.Width(), r.Height());
-  if (native_ != 0 && !app_->applying_native_) app_->GetBackend().SetNativeBounds(native_, r);
   MarkDirty();
-  std::shared_ptr<detail::WindowLife> life = life_;
+  if (parent_ == nullptr) {
+    const WindowPos pos{handle_, r.left, r.top, r.Width(), r.Height(), (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE)};
+    SendPayload(*this, WM_WINDOWPOSCHANGED, 0, pos);
+    if (life->window != this) return;
+  }
   if (moved) {
     Send(WM_MOVE, 0, MakeLParam(r.left, r.top));
     if (life->window != this) return;
   }
   if (sized) {
     Invalidate();
-    Send(WM_SIZE, SIZE_RESTORED, MakeLParam(r.Width(), r.Height()));
+    SendSize();
   }
 }
+
+void Window::SendSize() {
+  switch (state_) {
+    case WindowState::Minimized: Send(WM_SIZE, SIZE_MINIMIZED, 0); break;
+    case WindowState::Maximized: Send(WM_SIZE, SIZE_MAXIMIZED, MakeLParam(Width(), Height())); break;
+    case WindowState::Normal: Send(WM_SIZE, SIZE_RESTORED, MakeLParam(Width(), Height())); break;
+  }
+}
+
+void Window::State(WindowState state) {
+  if (!alive_ || parent_ != nullptr || state == state_) return;
+  std::shared_ptr<detail::WindowLife> life = life_;
+  Backend& backend = app_->GetBackend();
+  const WindowState old = state_;
+  switch (state) {
+    case WindowState::Minimized:
+      state_before_minimize_ = old;
+      state_ = WindowState::Minimized;
+      backend.SetNativeState(native_, WindowState::Minimized);
+      if (app_->ActiveWindow() == this) {
+        app_->Activate(app_->NextActivationCandidate(this));
+        if (life->window != this) return;
+      }
+      SendSize();
+      return;
+    case WindowState::Maximized:
+      if (old == WindowState::Minimized) backend.SetNativeState(native_, WindowState::Normal);
+      ApplyMaximize();
+      if (life->window != this) return;
+      if (old == WindowState::Minimized && visible_ && activatable_) app_->Activate(this);
+      return;
+    case WindowState::Normal:
+      backend.SetNativeState(native_, WindowState::Normal);
+      if (old == WindowState::Minimized) {
+        state_ = state_before_minimize_;
+        SendSize();
+        if (life->window != this) return;
+        if (visible_ && activatable_) app_->Activate(this);
+        return;
+      }
+      state_ = WindowState::Normal;
+      if (restore_bounds_.Width() == Width() && restore_bounds_.Height() == Height()) {
+        Bounds(restore_bounds_);
+        if (life->window == this) SendSize();
+      } else {
+        Bounds(restore_bounds_);
+      }
+      return;
+  }
+}
+
+bool Window::QueryMinMax(const Rect& around, MinMaxInfo& info) {
+  std::shared_ptr<detail::WindowLife> life = life_;
+  const MonitorInfo monitor = app_->GetScreen().MonitorOf(around);
+  const Rect& work = monitor.work_area;
+  info = MinMaxInfo{Point{work.Width(), work.Height()}, Point{work.left, work.top}, Point{1, 1},
+                    Point{monitor.bounds.Width(), monitor.bounds.Height()}};
+  SendPayload(*this, WM_GETMINMAXINFO, 0, info);
+  return life->window == this;
+}
+
+Point Window::ClampToTrack(const MinMaxInfo& info, int width, int height) {
+  const Point low{std::max(0, info.minTrackSize.x), std::max(0, info.minTrackSize.y)};
+  const Point high{std::max(low.x, info.maxTrackSize.x), std::max(low.y, info.maxTrackSize.y)};
+  return Point{std::clamp(width, low.x, high.x), std::clamp(height, low.y, high.y)};
+}
+
+void Window::ApplyMaximize() {
+  std::shared_ptr<detail::WindowLife> life = life_;
+  const Rect normal = state_ == WindowState::Normal ? bounds_ : restore_bounds_;
+  MinMaxInfo info;
+  if (!QueryMinMax(normal, info)) return;
+  const Point size = ClampToTrack(info, info.maxSize.x, info.maxSize.y);
+  const int width = size.x, height = size.y;
+  restore_bounds_ = normal;
+  state_ = WindowState::Maximized;
+  app_->GetBackend().SetNativeState(native_, WindowState::Maximized);
+  const Rect target = Rect::FromSize(info.maxPosition.x, info.maxPosition.y, width, height);
+  if (target.Width() == Width() && target.Height() == Height()) {
+    Bounds(target);
+    if (life->window == this) SendSize();
+  } else {
+    Bounds(target);
+  }
+}
+
+void Window::Detach(const RootOptions& options) {
+  if (!alive_) return;
+  if (options.kind == WindowKind::Child)
+    throw Error(kErrInvalidCall, "Detach makes a top-level or pop-up window, not a child", "Window::Detach");
+  Window* owner = options.owner;
+  if (owner != nullptr && (!owner->alive_ || &owner->App() != app_ || owner == this || IsAncestorOf(*owner)))
+    throw Error(kErrInvalidCall, "The owner window is not a live window of this Application outside this one",
+                "Window::Detach");
+  if (owner == nullptr) owner = parent_ != nullptr ? &Root() : owner_.Get();
+  WindowRef owner_ref(owner);
+  std::shared_ptr<detail::WindowLife> life = life_;
+  app_->DropFocusWithin(*this);
+  if (life->window != this) return;
+  if (parent_ != nullptr) {
+    Unlink();
+  } else {
+    app_->RootRemoved(*this);
+    if (life->window != this) return;
+  }
+  const Rect old = bounds_;
+  kind_ = options.kind;
+  owner_ = owner_ref;
+  bounds_ = Normalized(options.bounds);
+  topmost_ = options.topmost;
+  activatable_ = options.activatable;
+  skip_taskbar_ = options.skip_taskbar || kind_ == WindowKind::Popup;
+  tool_window_ = options.tool_window;
+  frame_ = kind_ == WindowKind::Popup ? FrameStyle::Borderless : options.frame;
+  state_ = WindowState::Normal;
+  if (old.Width() != bounds_.Width() || old.Height() != bounds_.Height()) ResizeStore(bounds_.Width(), bounds_.Height());
+  app_->RootCreated(*this);
+  MarkDirty();
+  if (visible_) {
+    app_->RootShown(*this, true);
+    if (life->window != this) return;
+  }
+  if (old.Width() != bounds_.Width() || old.Height() != bounds_.Height()) {
+    Invalidate();
+    SendSize();
+  }
+}
+
+void Window::SetParent(Window& parent, const Rect& bounds) {
+  if (!alive_) return;
+  if (!parent.alive_ || &parent.App() != app_ || &parent == this || IsAncestorOf(parent))
+    throw Error(kErrInvalidCall, "The new parent is not a live window of this Application outside this one",
+                "Window::SetParent");
+  std::shared_ptr<detail::WindowLife> life = life_;
+  WindowRef parent_ref(&parent);
+  app_->DropFocusWithin(*this);
+  if (life->window != this || !parent_ref) return;
+  if (parent_ != nullptr) {
+    Unlink();
+  } else {
+    app_->RootRemoved(*this);
+    if (life->window != this || !parent_ref) return;
+  }
+  const Rect old = bounds_;
+  kind_ = WindowKind::Child;
+  owner_ = WindowRef();
+  state_ = WindowState::Normal;
+  focus_ = WindowRef();
+  parent_ = &parent;
+  parent.children_.push_back(this);
+  bounds_ = Normalized(bounds);
+  const bool sized = old.Width() != bounds_.Width() || old.Height() != bounds_.Height();
+  if (sized) ResizeStore(bounds_.Width(), bounds_.Height());
+  MarkDirty();
+  Invalidate();
+  if (sized) SendSize();
+}
+
+void Window::Owner(Window* owner) {
+  if (!alive_ || parent_ != nullptr) return;
+  if (owner != nullptr && (!owner->alive_ || &owner->App() != app_ || owner == this))
+    throw Error(kErrInvalidCall, "The owner window is not another live window of this Application", "Window::Owner");
+  for (Window* o = owner; o != nullptr; o = o->owner_.Get())
+    if (o == this) throw Error(kErrInvalidCall, "A window cannot own its own owner", "Window::Owner");
+  owner_ = WindowRef(owner);
+  app_->GetBackend().SetNativeOwner(native_, owner != nullptr ? owner->Root().native_ : 0);
+}
+
+void Window::Topmost(bool topmost) {
+  if (!alive_ || parent_ != nullptr || topmost == topmost_) return;
+  topmost_ = topmost;
+  app_->GetBackend().SetNativeTopmost(native_, topmost);
+  app_->BringRootToTop(*this);
+}
+
+void Window::Frame(FrameStyle style) {
+  if (!alive_ || kind_ == WindowKind::Popup) return;
+  frame_ = style;
+  if (native_ != 0) app_->GetBackend().SetNativeFrame(native_, style);
+}
+
+void Window::Resizable(bool resizable) {
+  if (!alive_) return;
+  resizable_ = resizable;
+  if (native_ != 0) app_->GetBackend().SetNativeResizable(native_, resizable);
+}
+
+void Window::SetHitTester(HitTester tester) {
+  if (!alive_) return;
+  hit_tester_ = std::move(tester);
+  if (native_ != 0) app_->GetBackend().SetNativeHitTester(native_, hit_tester_);
+}
+
+void Window::TrackMouseLeave() {
+  if (alive_) app_->TrackMouseLeave(*this);
+}
+
+bool Window::TrackingMouseLeave() const { return alive_ && app_->IsTrackingMouseLeave(*this); }
 
 void Window::ResizeStore(int width, int height) {
   PixelBuffer next(width, height, background_);
@@ -415,17 +651,29 @@ intptr_t Window::Dispatch(Message& msg) {
   return result;
 }
 
-intptr_t Window::DispatchFrom(size_t below, Message& msg) {
+intptr_t Window::DispatchThrough(Message& msg, const Terminal& terminal) {
+  if (!alive_) return 0;
+  std::shared_ptr<detail::WindowLife> life = life_;
+  intptr_t result;
+  {
+    DispatchScope scope(*life);
+    result = DispatchFrom(hooks_.size(), msg, &terminal);
+  }
+  if (life->dispatch_depth == 0 && life->hooks_dirty && life->window != nullptr) life->window->CompactHooks();
+  return result;
+}
+
+intptr_t Window::DispatchFrom(size_t below, Message& msg, const Terminal* terminal) {
   // Newest hook first. Hooks installed during this dispatch sit above `below` and are skipped;
   // removed ones stay in place (marked) until the outermost dispatch ends, so indices hold.
   for (size_t i = below; i-- > 0;) {
     const std::shared_ptr<detail::HookEntry>& entry = hooks_[i];
     if (entry->removed || !entry->Wants(msg.number)) continue;
     std::shared_ptr<detail::HookEntry> running = entry;  // survives removal and window deletion
-    HookNext next(life_, i);
+    HookNext next(life_, i, terminal);
     return running->proc(msg, next);
   }
-  return CallHandler(msg);
+  return terminal != nullptr ? (*terminal)(msg) : CallHandler(msg);
 }
 
 intptr_t Window::CallHandler(Message& msg) {
@@ -446,6 +694,22 @@ intptr_t Window::Default(Message& msg) {
         return parent_->Dispatch(copy);
       }
       return 0;
+    case WM_SYSCOMMAND: {
+      Window& root = Root();
+      switch (msg.SysCommand()) {
+        case SC_MINIMIZE: root.State(WindowState::Minimized); break;
+        case SC_MAXIMIZE: root.State(WindowState::Maximized); break;
+        case SC_RESTORE: root.State(WindowState::Normal); break;
+        case SC_CLOSE: root.Send(WM_CLOSE); break;
+        case SC_MOVE:  // SC_DRAGMOVE too: the low bits are masked
+          if (root.state_ == WindowState::Maximized) break;
+          app_->ReleaseCapture();
+          if (root.alive_) app_->BeginMoveDrag(root);
+          break;
+        default: break;
+      }
+      return 0;
+    }
     default:
       return 0;
   }

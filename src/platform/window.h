@@ -27,6 +27,20 @@
 // window; WindowRef gives the same guarantee to anyone who keeps a window pointer across calls.
 //
 // Z-order: Children() lists children bottom first; a new child goes on top.
+//
+// Kinds. A child may leave its parent and become a top-level or pop-up window (Detach) and come
+// back (SetParent), keeping its object, handle, handler, hooks, timers, children and backing store;
+// only its native window is made anew each time, with the root options given. It loses the focus on
+// the way (its old tree forgets it) but keeps the mouse capture.
+//
+// States of top-level windows (State):
+//   Normal    --SC_MAXIMIZE/State(Maximized)-->  Maximized: WM_GETMINMAXINFO asks for the place
+//                                                (default: the display's work area), the bounds
+//                                                before are kept for restoring, WM_SIZE(SIZE_MAXIMIZED)
+//   Normal/Maximized --SC_MINIMIZE-->            Minimized: deactivated, WM_SIZE(SIZE_MINIMIZED, 0 x 0)
+//   Maximized --SC_RESTORE-->                    Normal at the kept bounds, WM_SIZE(SIZE_RESTORED)
+//   Minimized --SC_RESTORE-->                    the state it had before minimising
+// The desktop may change the state too (task bar, window manager); the same messages follow.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +60,7 @@ namespace corvana {
 
 class Application;
 class Window;
+struct MinMaxInfo;
 
 namespace detail {
 struct WindowLife {
@@ -77,9 +92,12 @@ class HookNext {
 
  private:
   friend class Window;
-  HookNext(std::shared_ptr<detail::WindowLife> life, size_t below) : life_(std::move(life)), below_(below) {}
+  HookNext(std::shared_ptr<detail::WindowLife> life, size_t below,
+           const std::function<intptr_t(Message&)>* terminal = nullptr)
+      : life_(std::move(life)), below_(below), terminal_(terminal) {}
   std::shared_ptr<detail::WindowLife> life_;
   size_t below_;
+  const std::function<intptr_t(Message&)>* terminal_;
 };
 
 using HookProc = std::function<intptr_t(Message& msg, HookNext& next)>;
@@ -117,6 +135,21 @@ struct WindowOptions {
   bool activatable = true;    // TopLevel/Popup: false keeps showing and clicking from activating it
   bool double_clicks = true;  // a second click in time becomes WM_xBUTTONDBLCLK
   uint32_t background = 0xFFFFFFFFu;  // fills backing-store pixels no paint has reached yet
+  bool skip_taskbar = false;  // TopLevel: no task-bar entry (pop-ups never have one)
+  bool tool_window = false;   // TopLevel: a tool window (small frame, no task-bar entry)
+  FrameStyle frame = FrameStyle::Framed;  // TopLevel: Borderless leaves the frame to the window
+};
+
+// How a child window becomes a top-level or pop-up window (Window::Detach).
+struct RootOptions {
+  WindowKind kind = WindowKind::Popup;  // TopLevel or Popup
+  Window* owner = nullptr;              // kept above it; the detached window's old root when null
+  Rect bounds;                          // screen coordinates
+  bool topmost = false;
+  bool activatable = true;
+  bool skip_taskbar = true;
+  bool tool_window = true;
+  FrameStyle frame = FrameStyle::Borderless;
 };
 
 class Window {
@@ -145,6 +178,15 @@ class Window {
   bool IsAncestorOf(const Window& other) const;
   void BringToTop();
   void SendToBack();
+  // A child becomes a top-level or pop-up window at the given screen bounds (a root window is
+  // made anew with the new options). Throws Error 5 for a kind of Child or a dead owner.
+  void Detach(const RootOptions& options);
+  // Becomes a child of `parent` at `bounds` (parent's client coordinates); a top-level or pop-up
+  // window gives up its native window. Throws Error 5 when `parent` is this window, one of its
+  // descendants, dead, or of another Application.
+  void SetParent(Window& parent, const Rect& bounds);
+  // Top-level and pop-up windows: kept above the owner (nullptr: no owner).
+  void Owner(Window* owner);
 
   // --- geometry ---
   const Rect& Bounds() const { return bounds_; }
@@ -175,6 +217,26 @@ class Window {
   const std::optional<Region>& WindowRegion() const { return region_; }
   void WindowRegion(std::optional<Region> region);
   bool Topmost() const { return topmost_; }
+  // Top-level and pop-up windows: into or out of the band above all windows that are not topmost,
+  // without moving or sizing.
+  void Topmost(bool topmost);
+  bool SkipTaskbar() const { return skip_taskbar_; }
+  bool ToolWindow() const { return tool_window_; }
+  FrameStyle Frame() const { return frame_; }
+  // Top-level windows: removes or restores the desktop's frame.
+  void Frame(FrameStyle style);
+  bool Resizable() const { return resizable_; }
+  void Resizable(bool resizable);
+  // Where the window's own caption and sizing borders are, for the desktop to move and size a
+  // borderless window by them; an empty tester removes it. Kept across re-creation of the native
+  // window.
+  void SetHitTester(HitTester tester);
+  const HitTester& GetHitTester() const { return hit_tester_; }
+  WindowState State() const { return state_; }
+  // Top-level and pop-up windows only (see the state table above); children ignore it.
+  void State(WindowState state);
+  // The bounds a restore from maximised gives back (the bounds themselves while Normal).
+  Rect RestoreBounds() const { return state_ == WindowState::Normal ? bounds_ : restore_bounds_; }
   bool Activatable() const { return activatable_; }
   bool DoubleClicks() const { return double_clicks_; }
   // The backend's window for top-level and pop-up windows; 0 for child windows.
@@ -209,11 +271,27 @@ class Window {
   intptr_t Dispatch(Message& msg);
   bool Post(uint32_t number, intptr_t wParam = 0, intptr_t lParam = 0);
   // The processing a window gets when its handler does not handle a message: WM_CLOSE destroys
-  // the window; WM_MOUSEWHEEL goes on to the parent; everything else returns 0.
+  // the window; WM_MOUSEWHEEL goes on to the parent; WM_SYSCOMMAND acts on the top-level window
+  // (SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE change its state, SC_CLOSE sends it WM_CLOSE, SC_MOVE
+  // and SC_DRAGMOVE release the capture and, while the left button is held, make it follow the
+  // pointer until the release unless it is maximised); everything else returns 0.
   intptr_t Default(Message& msg);
   // Installs a hook for the given message numbers (empty: every message).
   [[nodiscard]] MessageHook AddHook(std::vector<uint32_t> numbers, HookProc proc);
   size_t HookCount() const;
+
+  // --- keys and mouse leave ---
+  // Root windows: while on, the key messages of the windows in this tree pass this window's hooks
+  // first. A hook that does not call next keeps the key from the focused window; calling next
+  // runs the older hooks and then delivers the key to the focused window (this window's handler is
+  // not called for a key that is not its own).
+  void KeyPreview(bool on) { key_preview_ = on; }
+  bool KeyPreview() const { return key_preview_; }
+  // Asks for one WM_MOUSELEAVE, posted when the pointer is next found outside this window (on
+  // another window, a child of this one included, or off the desktop window). Posted at once when
+  // the pointer is not over it now. Asking again while tracking changes nothing.
+  void TrackMouseLeave();
+  bool TrackingMouseLeave() const;
 
   // --- focus, capture, timers (forwarded to the Application) ---
   bool SetFocus();
@@ -236,7 +314,20 @@ class Window {
   // A hidden or disabled window gives up the focus and the capture held in its tree (the messages
   // announcing it are sent); false when a handler destroyed the window meanwhile.
   bool GiveUpInput();
-  intptr_t DispatchFrom(size_t below, Message& msg);
+  using Terminal = std::function<intptr_t(Message&)>;
+  // Runs the hooks below index `below`; the end of the chain is `terminal` when given, else the
+  // handler.
+  intptr_t DispatchFrom(size_t below, Message& msg, const Terminal* terminal = nullptr);
+  // The hook chain of this window with `terminal` in place of the handler (key preview).
+  intptr_t DispatchThrough(Message& msg, const Terminal& terminal);
+  // Asks the window for its limits (WM_GETMINMAXINFO), the defaults being the display holding
+  // `around`; false when a handler destroyed the window meanwhile.
+  bool QueryMinMax(const Rect& around, MinMaxInfo& info);
+  // A size kept within the tracking limits of `info`.
+  static Point ClampToTrack(const MinMaxInfo& info, int width, int height);
+  // Sends WM_SIZE for the current state and size.
+  void SendSize();
+  void ApplyMaximize();
   intptr_t CallHandler(Message& msg);
   void CompactHooks();
   void MarkDirty();
@@ -261,6 +352,15 @@ class Window {
   bool topmost_ = false;
   bool activatable_ = true;
   bool double_clicks_ = true;
+  bool skip_taskbar_ = false;
+  bool tool_window_ = false;
+  FrameStyle frame_ = FrameStyle::Framed;
+  bool resizable_ = true;
+  HitTester hit_tester_;
+  WindowState state_ = WindowState::Normal;
+  WindowState state_before_minimize_ = WindowState::Normal;
+  Rect restore_bounds_;
+  bool key_preview_ = false;
   uint32_t background_ = 0xFFFFFFFFu;
   PixelBuffer store_;
   bool invalid_ = false;

@@ -1,9 +1,7 @@
 // Behaviour that needs a window manager: borderless windows moved and sized through their hit
 // tester, and activation by clicking. Openbox runs for each of these tests and is stopped after.
-#include <filesystem>
-
+#include "sdl/openbox_session.h"
 #include "sdl/sdl_fixture.h"
-#include "sdl/xvfb_environment.h"
 
 namespace corvana::testing {
 namespace {
@@ -11,21 +9,14 @@ namespace {
 class SdlUnderWindowManager : public SdlDesktop {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ProgramInstalled("openbox")) << "openbox is not installed (Debian package openbox)";
     ASSERT_TRUE(probe.Ok()) << probe.Problem();
-    log = (std::filesystem::temp_directory_path() / ("corvana-openbox-" + std::to_string(getpid()) + ".log")).string();
-    manager = StartProgram({"openbox", "--sm-disable"}, log);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    // Openbox announces itself before it is ready and may lose map requests meanwhile; the
-    // announcement of a manager stopped earlier may even still be there.
-    while (!probe.MappedByWindowManager(200))
-      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "openbox did not start";
+    manager = std::make_unique<OpenboxSession>(probe);
+    ASSERT_EQ(manager->Problem(), "");
     SdlDesktop::SetUp();
   }
   void TearDown() override {
     backend.reset();
-    StopProgram(manager);
-    std::filesystem::remove(log);
+    manager.reset();
   }
 
   // A borderless form with a 24-pixel caption and a sizing corner of 10 pixels, shown and
@@ -67,8 +58,7 @@ class SdlUnderWindowManager : public SdlDesktop {
     return false;
   }
 
-  std::string log;
-  pid_t manager = -1;
+  std::unique_ptr<OpenboxSession> manager;
 };
 
 TEST_F(SdlUnderWindowManager, BorderlessFormMovesByDraggingItsCaption) {

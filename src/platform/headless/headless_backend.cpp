@@ -103,12 +103,14 @@ void HeadlessBackend::MouseMove(Point screen) {
 void HeadlessBackend::MouseMove(const Window& window, Point client) { MouseMove(window.ClientToScreen(client)); }
 
 void HeadlessBackend::MouseDown(MouseButton button) {
+  buttons_held_ |= 1u << static_cast<int>(button);
   NativeEvent e = InputEvent(NativeEventKind::MouseDown);
   e.button = button;
   Inject(e);
 }
 
 void HeadlessBackend::MouseUp(MouseButton button) {
+  buttons_held_ &= ~(1u << static_cast<int>(button));
   NativeEvent e = InputEvent(NativeEventKind::MouseUp);
   e.button = button;
   Inject(e);
@@ -216,6 +218,36 @@ void HeadlessBackend::Present(NativeWindowId id, const PixelBuffer& composed) {
   if (it == natives_.end()) return;
   it->second.presented = composed;
   ++it->second.present_count;
+}
+
+void HeadlessBackend::SetNativeFrame(NativeWindowId id, FrameStyle style) {
+  if (auto it = natives_.find(id); it != natives_.end() && it->second.desc.kind != WindowKind::Popup)
+    it->second.desc.frame = style;
+}
+
+void HeadlessBackend::SetNativeResizable(NativeWindowId id, bool resizable) {
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.desc.resizable = resizable;
+}
+
+void HeadlessBackend::SetNativeHitTester(NativeWindowId id, HitTester tester) {
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.has_hit_tester = static_cast<bool>(tester);
+}
+
+void HeadlessBackend::SetNativeTopmost(NativeWindowId id, bool topmost) {
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.desc.topmost = topmost;
+}
+
+void HeadlessBackend::SetNativeOwner(NativeWindowId id, NativeWindowId owner) {
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.desc.owner = owner;
+}
+
+void HeadlessBackend::SetNativeState(NativeWindowId id, WindowState state) {
+  if (auto it = natives_.find(id); it != natives_.end()) it->second.state = state;
+}
+
+std::vector<MonitorInfo> HeadlessBackend::Monitors() {
+  if (monitors_.empty()) return {MonitorInfo{screen_, screen_, true}};
+  return monitors_;
 }
 
 const HeadlessBackend::NativeRecord* HeadlessBackend::Native(NativeWindowId id) const {

@@ -9,6 +9,10 @@
 // everything pending (DoEvents), the way a real loop would go idle after each user action. Mouse
 // positions are screen coordinates or a window's client coordinates; modifier keys held down with
 // KeyDown stay held for later mouse and key events until their KeyUp.
+//
+// Displays. By default the screen is one display whose work area is all of it; SetMonitors gives
+// a desktop of several displays or with panels (a task bar that shortens the work area). The first
+// display listed is the primary one.
 #pragma once
 
 #include <map>
@@ -27,6 +31,8 @@ class HeadlessBackend : public Backend {
     NativeWindowSpec desc;  // kept current: bounds, title, visibility, opacity
     PixelBuffer presented;  // the last composed image presented
     int present_count = 0;
+    WindowState state = WindowState::Normal;  // the last state the Application set
+    bool has_hit_tester = false;
   };
 
   explicit HeadlessBackend(Rect screen = Rect{0, 0, 1024, 768}, ClockKind clock = ClockKind::Virtual);
@@ -49,6 +55,8 @@ class HeadlessBackend : public Backend {
   void SendNativeEvent(const NativeEvent& event);
 
   // --- state tests look at or set ---
+  // The desktop's displays, primary first; an empty list goes back to the one whole screen.
+  void SetMonitors(std::vector<MonitorInfo> monitors) { monitors_ = std::move(monitors); }
   void SetLockKeys(LockKeyState state) { locks_ = state; }
   uint32_t HeldModifiers() const { return modifiers_; }
   // Every PlaySound call, in order, and the files that actually played (existing files).
@@ -78,12 +86,20 @@ class HeadlessBackend : public Backend {
   void RestackNativeWindows(std::span<const NativeWindowId> bottom_to_top) override;
   void ActivateNativeWindow(NativeWindowId id) override { focused_native_ = id; }
   void Present(NativeWindowId id, const PixelBuffer& composed) override;
+  void SetNativeFrame(NativeWindowId id, FrameStyle style) override;
+  void SetNativeResizable(NativeWindowId id, bool resizable) override;
+  void SetNativeHitTester(NativeWindowId id, HitTester tester) override;
+  void SetNativeTopmost(NativeWindowId id, bool topmost) override;
+  void SetNativeOwner(NativeWindowId id, NativeWindowId owner) override;
+  void SetNativeState(NativeWindowId id, WindowState state) override;
+  bool PointerButtonsDown() override { return buttons_held_ != 0; }
   void Wait(std::span<pollfd> fds, int timeout_ms, std::vector<NativeEvent>& events) override;
   Point CursorPosition() override { return cursor_; }
   void SetCursorPosition(Point screen) override { cursor_ = screen; }
   void CaptureMouse(bool captured) override { mouse_captured_ = captured; }
   LockKeyState LockKeys() override { return locks_; }
   Rect ScreenBounds() override { return screen_; }
+  std::vector<MonitorInfo> Monitors() override;
   std::string ClipboardText() override { return clipboard_; }
   void SetClipboardText(const std::string& utf8) override { clipboard_ = utf8; }
   void PlaySound(const std::string& wav_path) override;
@@ -104,6 +120,8 @@ class HeadlessBackend : public Backend {
   int64_t real_origin_ms_ = 0;
   Point cursor_;
   uint32_t modifiers_ = 0;
+  uint32_t buttons_held_ = 0;
+  std::vector<MonitorInfo> monitors_;
   LockKeyState locks_;
   bool mouse_captured_ = false;
   std::string clipboard_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <unordered_map>
 
@@ -72,20 +73,16 @@ void OpenDesktop() {
 
 }  // namespace
 
-HitTester HitTesterFromRegions(std::vector<HitRegion> regions) {
-  return [regions = std::move(regions)](Point client) {
-    for (const HitRegion& r : regions)
-      if (r.area.Contains(client)) return r.hit;
-    return HitArea::Client;
-  };
-}
-
 struct SdlBackend::Impl {
   struct Native {
     SDL_Window* window = nullptr;
     WindowKind kind = WindowKind::TopLevel;
     bool activatable = true;
     Rect bounds;  // last set or reported; echoes equal to it are dropped
+    // Positions and sizes set and not yet reported back, oldest first. The desktop reports each
+    // one it applies, possibly after later ones were set, so an echo of any of them is dropped.
+    std::deque<Point> set_positions;
+    std::deque<Point> set_sizes;
     uint8_t opacity = 255;
     PixelBuffer image;  // last presented, repainted on expose
     HitTester hit_tester;
@@ -119,6 +116,15 @@ struct SdlBackend::Impl {
   void Collect(std::vector<NativeEvent>& events);
   void Translate(const SDL_Event& e, std::vector<NativeEvent>& events);
   void TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<NativeEvent>& events);
+
+  // Whether a reported position or size is one that was set; it and every older one are then
+  // done with.
+  static bool IsEcho(std::deque<Point>& sets, Point reported) {
+    auto it = std::find(sets.begin(), sets.end(), reported);
+    if (it == sets.end()) return false;
+    sets.erase(sets.begin(), it + 1);
+    return true;
+  }
 
   static SDL_HitTestResult SDLCALL HitTest(SDL_Window* window, const SDL_Point* area, void* data);
 };
@@ -170,7 +176,10 @@ NativeWindowId SdlBackend::CreateNativeWindow(const NativeWindowSpec& desc) {
     // A pop-up menu window is never managed or focused by the desktop (override-redirect on X11).
     if (!desc.activatable) flags |= SDL_WINDOW_POPUP_MENU;
   } else {
-    flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.frame == FrameStyle::Borderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.skip_taskbar || desc.tool_window) flags |= SDL_WINDOW_SKIP_TASKBAR;
+    if (desc.tool_window) flags |= SDL_WINDOW_UTILITY;
   }
   if (desc.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   Rect bounds = Rect::FromSize(desc.bounds.left, desc.bounds.top, std::max(1, desc.bounds.Width()),
@@ -215,11 +224,22 @@ void SdlBackend::SetNativeBounds(NativeWindowId id, const Rect& screen_bounds) {
   Rect r = Rect::FromSize(screen_bounds.left, screen_bounds.top, std::max(1, screen_bounds.Width()),
                           std::max(1, screen_bounds.Height()));
   n->bounds = r;
+  constexpr size_t kRemembered = 32;  // far more than can be in flight between two looks
+  auto remember = [](std::deque<Point>& sets, Point p) {
+    sets.push_back(p);
+    if (sets.size() > kRemembered) sets.pop_front();
+  };
   int x = 0, y = 0, w = 0, h = 0;
   SDL_GetWindowPosition(n->window, &x, &y);
   SDL_GetWindowSize(n->window, &w, &h);
-  if (x != r.left || y != r.top) SDL_SetWindowPosition(n->window, r.left, r.top);
-  if (w != r.Width() || h != r.Height()) SDL_SetWindowSize(n->window, r.Width(), r.Height());
+  if (x != r.left || y != r.top) {
+    remember(n->set_positions, Point{r.left, r.top});
+    SDL_SetWindowPosition(n->window, r.left, r.top);
+  }
+  if (w != r.Width() || h != r.Height()) {
+    remember(n->set_sizes, Point{r.Width(), r.Height()});
+    SDL_SetWindowSize(n->window, r.Width(), r.Height());
+  }
 }
 
 void SdlBackend::SetNativeVisible(NativeWindowId id, bool visible) {
@@ -297,6 +317,43 @@ void SdlBackend::SetNativeFrame(NativeWindowId id, FrameStyle style) {
   if (n == nullptr || n->kind == WindowKind::Popup) return;
   SDL_SetWindowBordered(n->window, style == FrameStyle::Framed ? SDL_TRUE : SDL_FALSE);
 }
+
+void SdlBackend::SetNativeTopmost(NativeWindowId id, bool topmost) {
+  if (Impl::Native* n = impl_->Find(id)) SDL_SetWindowAlwaysOnTop(n->window, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlBackend::SetNativeOwner(NativeWindowId id, NativeWindowId owner) {
+  Impl::Native* n = impl_->Find(id);
+  const Impl::Native* o = impl_->Find(owner);
+  // SDL can tie a window to a new owner but not untie it: a window without an owner keeps the
+  // desktop's stacking hint it had, and the Application's own stacking decides the rest.
+  if (n != nullptr && o != nullptr) SDL_SetWindowModalFor(n->window, o->window);
+}
+
+void SdlBackend::SetNativeState(NativeWindowId id, WindowState state) {
+  Impl::Native* n = impl_->Find(id);
+  if (n == nullptr) return;
+  const Uint32 flags = SDL_GetWindowFlags(n->window);
+  switch (state) {
+    case WindowState::Minimized:
+      if ((flags & SDL_WINDOW_MINIMIZED) == 0) SDL_MinimizeWindow(n->window);
+      break;
+    case WindowState::Maximized:
+      // A borderless window fills the work area by the bounds the Application sets; a framed one
+      // lets the desktop fit its frame in.
+      if ((flags & SDL_WINDOW_BORDERLESS) == 0 && (flags & SDL_WINDOW_MAXIMIZED) == 0) SDL_MaximizeWindow(n->window);
+      break;
+    case WindowState::Normal:
+      // A borderless window was never maximised by the desktop: restoring it is its bounds alone,
+      // and asking the window manager would let it put back a geometry of its own.
+      if ((flags & SDL_WINDOW_MINIMIZED) != 0 ||
+          ((flags & SDL_WINDOW_MAXIMIZED) != 0 && (flags & SDL_WINDOW_BORDERLESS) == 0))
+        SDL_RestoreWindow(n->window);
+      break;
+  }
+}
+
+bool SdlBackend::PointerButtonsDown() { return SDL_GetGlobalMouseState(nullptr, nullptr) != 0; }
 
 void SdlBackend::SetNativeResizable(NativeWindowId id, bool resizable) {
   if (Impl::Native* n = impl_->Find(id)) SDL_SetWindowResizable(n->window, resizable ? SDL_TRUE : SDL_FALSE);
@@ -509,12 +566,14 @@ void SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vecto
       out.kind = NativeEventKind::Close;
       break;
     case SDL_WINDOWEVENT_MOVED:
+      if (IsEcho(n->set_positions, Point{e.data1, e.data2})) return;
       if (e.data1 == n->bounds.left && e.data2 == n->bounds.top) return;
       n->bounds = Rect::FromSize(e.data1, e.data2, n->bounds.Width(), n->bounds.Height());
       out.kind = NativeEventKind::Moved;
       out.bounds = n->bounds;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (IsEcho(n->set_sizes, Point{e.data1, e.data2})) return;
       if (e.data1 == n->bounds.Width() && e.data2 == n->bounds.Height()) return;
       n->bounds = Rect::FromSize(n->bounds.left, n->bounds.top, e.data1, e.data2);
       out.kind = NativeEventKind::Resized;
@@ -531,6 +590,18 @@ void SdlBackend::Impl::TranslateWindowEvent(const SDL_WindowEvent& e, std::vecto
       return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       out.kind = NativeEventKind::Deactivated;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      out.kind = NativeEventKind::Minimized;
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      out.kind = NativeEventKind::Maximized;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      out.kind = NativeEventKind::Restored;
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      out.kind = NativeEventKind::MouseLeft;
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       // The last image is still right unless the size changed since: then the Application must
@@ -574,6 +645,25 @@ Rect SdlBackend::ScreenBounds() {
   SDL_Rect r{};
   if (SDL_GetDisplayBounds(0, &r) != 0) ThrowSdl("Cannot read the screen size");
   return Rect::FromSize(r.x, r.y, r.w, r.h);
+}
+
+// SDL lists the primary display first. The usable bounds leave out the panels and docks the
+// window manager announces (its work area); without a window manager they are the whole display.
+std::vector<MonitorInfo> SdlBackend::Monitors() {
+  const int count = SDL_GetNumVideoDisplays();
+  if (count < 1) ThrowSdl("Cannot count the displays");
+  std::vector<MonitorInfo> out;
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds{}, usable{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) ThrowSdl("Cannot read a display's bounds");
+    MonitorInfo m;
+    m.bounds = Rect::FromSize(bounds.x, bounds.y, bounds.w, bounds.h);
+    m.work_area = SDL_GetDisplayUsableBounds(i, &usable) == 0 ? Rect::FromSize(usable.x, usable.y, usable.w, usable.h)
+                                                              : m.bounds;
+    m.primary = i == 0;
+    out.push_back(m);
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------

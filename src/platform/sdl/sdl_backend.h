@@ -21,6 +21,11 @@
 // reported. The tester is called from inside Wait() and must only answer; it must not create,
 // destroy or change windows.
 //
+// States. Minimising and restoring go through the window manager (SDL_MinimizeWindow and
+// SDL_RestoreWindow) and come back as Minimized/Restored events the Application ignores when it
+// already is in that state. Maximising a borderless window is only its bounds (the Application sets
+// the work area); a framed one asks the window manager.
+//
 // Sound. The audio device is opened on the first PlaySound. Wave files are converted to the
 // device's format and queued; a new sound clears the queue first. A missing or unreadable file, or
 // a machine without an audio device, plays nothing and raises nothing.
@@ -39,38 +44,6 @@
 
 namespace corvana {
 
-// The frame part under a point of a window, numbered like the platform's non-client hit-test
-// codes so a form skin's WM_NCHITTEST answers map one to one.
-enum class HitArea : int {
-  Client = 1,
-  Caption = 2,
-  Left = 10,
-  Right = 11,
-  Top = 12,
-  TopLeft = 13,
-  TopRight = 14,
-  Bottom = 15,
-  BottomLeft = 16,
-  BottomRight = 17,
-};
-
-// Answers the hit area for a point in client coordinates.
-using HitTester = std::function<HitArea(Point client)>;
-
-// One area of a window's frame; HitTesterFromRegions turns a list of them into a tester.
-struct HitRegion {
-  Rect area;  // client coordinates
-  HitArea hit = HitArea::Caption;
-};
-
-// A tester that answers the first region containing the point, Client elsewhere.
-HitTester HitTesterFromRegions(std::vector<HitRegion> regions);
-
-enum class FrameStyle {
-  Framed,      // title bar and sizing border drawn by the desktop
-  Borderless,  // no desktop frame: the window paints its own (see SetNativeHitTester)
-};
-
 class SdlBackend final : public Backend {
  public:
   // Opens the display. Throws Error (with SDL's reason) when there is none.
@@ -80,12 +53,6 @@ class SdlBackend final : public Backend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   // --- beyond the Backend contract ---
-  // Removes or restores the desktop frame of a window (pop-ups are always borderless).
-  void SetNativeFrame(NativeWindowId id, FrameStyle style);
-  // Whether the user may resize a framed window (top-level windows start resizable).
-  void SetNativeResizable(NativeWindowId id, bool resizable);
-  // Declares where a window's own caption and sizing borders are; an empty tester removes it.
-  void SetNativeHitTester(NativeWindowId id, HitTester tester);
   // The opacity last set, whether or not the desktop can show it.
   uint8_t NativeOpacity(NativeWindowId id) const;
   // The client area as the desktop reports it now, in screen coordinates.
@@ -107,12 +74,21 @@ class SdlBackend final : public Backend {
   void RestackNativeWindows(std::span<const NativeWindowId> bottom_to_top) override;
   void ActivateNativeWindow(NativeWindowId id) override;
   void Present(NativeWindowId id, const PixelBuffer& composed) override;
+  void SetNativeFrame(NativeWindowId id, FrameStyle style) override;
+  void SetNativeResizable(NativeWindowId id, bool resizable) override;
+  // Throws Error when the desktop cannot move windows for the application.
+  void SetNativeHitTester(NativeWindowId id, HitTester tester) override;
+  void SetNativeTopmost(NativeWindowId id, bool topmost) override;
+  void SetNativeOwner(NativeWindowId id, NativeWindowId owner) override;
+  void SetNativeState(NativeWindowId id, WindowState state) override;
+  bool PointerButtonsDown() override;
   void Wait(std::span<pollfd> fds, int timeout_ms, std::vector<NativeEvent>& events) override;
   Point CursorPosition() override;
   void SetCursorPosition(Point screen) override;
   void CaptureMouse(bool captured) override;
   LockKeyState LockKeys() override;
   Rect ScreenBounds() override;
+  std::vector<MonitorInfo> Monitors() override;
   std::string ClipboardText() override;
   void SetClipboardText(const std::string& utf8) override;
   void PlaySound(const std::string& wav_path) override;
