@@ -9,8 +9,10 @@
 #include "framework/send_keys.h"
 #include "platform/application.h"
 #include "platform/error.h"
+#include "platform/pointer.h"
 #include "render/font.h"
 #include "render/my_functions.h"
+#include "render/picture_pointer.h"
 
 namespace corvana {
 
@@ -210,6 +212,7 @@ void Control::Attach(ControlHost& host, Window& parent, const Rect& bounds) {
   host_ = &host;
   window_ = std::make_unique<Window>(parent.App(), WindowOptions{.parent = &parent, .bounds = bounds, .title = {}, .visible = false});
   window_->SetHandler([this](Message& msg) { return OnMessage(msg); });
+  ApplyPointer();
 }
 
 void Control::InitProperties() {
@@ -218,6 +221,7 @@ void Control::InitProperties() {
     if (!Guarded("InitProperties " + row.key, [&] { row.restore(*this, row.initial(*this)); })) return;
   }
   if (!Guarded("InitProperties", [&] { OnInitProperties(); })) return;
+  ApplyPointer();
   redraw_enabled_ = true;
   UpdateRunMode();
 }
@@ -232,6 +236,7 @@ void Control::ReadProperties(const PropertyBag& bag) {
   }
   if (!Guarded("ReadProperties", [&] { OnReadProperties(bag); })) return;
   if (window_) window_->Enabled(enabled_);
+  ApplyPointer();
   UpdateRunMode();
 }
 
@@ -408,14 +413,35 @@ void Control::ColorSchemeAllowed(bool value) {
 }
 
 void Control::MousePointer(int16_t value) {
+  if (!IsValidMousePointer(value))
+    throw Error(kErrInvalidPropertyValue, "Invalid property value: MousePointer " + std::to_string(value), TypeName());
   mouse_pointer_ = value;
+  ApplyPointer();
   PropertyChanged(Class().KeyOf("MousePointer"));
 }
 
 void Control::MouseIcon(const PicturePtr& value) {
   mouse_icon_ = value;
   if (value && !value->IsEmpty()) mouse_pointer_ = 99;
+  ApplyPointer();
   PropertyChanged(Class().KeyOf("MouseIcon"));
+}
+
+// The window shows the pointer the properties name; 99 without a usable icon, or a value a damaged
+// file brought in, shows the default (the parent's) rather than failing a paint or a load.
+void Control::ApplyPointer() {
+  if (!window_) return;
+  PointerShape shape = StandardPointer(vbDefault);
+  try {
+    if (mouse_pointer_ == vbCustom) {
+      if (mouse_icon_ && !mouse_icon_->IsEmpty()) shape = PointerFromPicture(*mouse_icon_);
+    } else if (IsValidMousePointer(mouse_pointer_)) {
+      shape = StandardPointer(mouse_pointer_);
+    }
+  } catch (const Error&) {
+    shape = StandardPointer(vbDefault);
+  }
+  SetWindowPointer(*window_, shape);
 }
 
 void Control::RightToLeft(bool value) {

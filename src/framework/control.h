@@ -372,6 +372,8 @@ class Control {
 
   Events& events_;
   ControlHost* host_ = nullptr;
+  void ApplyPointer();
+
   std::unique_ptr<Window> window_;
   MessageHook timer_hook_;
   std::string access_keys_;

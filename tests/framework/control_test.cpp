@@ -5,6 +5,7 @@
 
 #include "error_number.h"
 #include "test_controls.h"
+#include "platform/pointer.h"
 
 using namespace corvana;
 using namespace corvana::testing_support;
@@ -489,6 +490,29 @@ TEST_F(ControlTest, AHandlerMayDestroyTheControlDuringAnyEvent) {
     EXPECT_EQ(form->ControlCount(), 0u) << row.event;
     app.AdvanceClock(20);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlTest, MousePointerAndIconReachTheControlsWindow) {
+  button->MousePointer(vbHourglass);
+  EXPECT_EQ(WindowPointer(*button->GetWindow()).id, vbHourglass);
+
+  PixelBuffer image(8, 8, 0xFF000000u);
+  button->MouseIcon(std::make_shared<Picture>(PictureType::Icon, std::move(image)));
+  EXPECT_EQ(button->MousePointer(), vbCustom);
+  const PointerShape custom = WindowPointer(*button->GetWindow());
+  EXPECT_EQ(custom.id, vbCustom);
+  ASSERT_TRUE(custom.image);
+  EXPECT_EQ(custom.image->width, 8);
+
+  // A value outside the pointer constants is refused and the shape stays.
+  EXPECT_EQ(ErrorNumberOf([&] { button->MousePointer(42); }), 380);
+  EXPECT_EQ(button->MousePointer(), vbCustom);
+  button->MousePointer(vbDefault);
+  EXPECT_EQ(WindowPointer(*button->GetWindow()).id, vbDefault);
 }
 
 }  // namespace
