@@ -80,7 +80,9 @@ bool PopupPanel::Open() {
   if (anchor == nullptr || !anchor->IsShowing() || !window_.IsAlive()) return false;
   if (open_) return true;
   Application& app = window_.App();
-  window_.Bounds(Place(anchor->ScreenBounds(), window_.Width(), window_.Height(), app.GetScreen().Bounds(),
+  // Within the usable part of the anchor's display: a panel never opens under a task bar.
+  const Rect anchor_bounds = anchor->ScreenBounds();
+  window_.Bounds(Place(anchor_bounds, window_.Width(), window_.Height(), app.GetScreen().MonitorOf(anchor_bounds).work_area,
                        options_.overlap));
   open_ = true;
   filter_ = app.AddInputFilter([this](Window& target, Message& msg) { return Filter(target, msg); });

@@ -61,3 +61,14 @@ TEST_F(MonitorTest, APanelNearTheBottomOfTheWorkAreaOpensAboveItsControl) {
   };
   for (const Row& row : rows) EXPECT_EQ(PopupPanel::Place(row.anchor, 120, 150, work), row.expected) << row.name;
 }
+
+TEST_F(MonitorTest, AnOpenedPanelKeepsClearOfTheTaskBarOfItsControlsDisplay) {
+  desktop->SetMonitors(kTwoDisplays);
+  auto form = MakeForm(Rect::FromSize(100, 300, 300, 160));
+  // At screen 110,425 .. 230,446: 150 pixels below would still fit the screen (596), not the work area.
+  auto combo = MakeChild(*form, Rect::FromSize(10, 125, 120, 21));
+  combo->Show();
+  PopupPanel panel(*combo, 120, 150);
+  ASSERT_TRUE(panel.Open());
+  EXPECT_EQ(panel.GetWindow().Bounds(), Rect::FromSize(110, 275, 120, 150));
+}
