@@ -24,21 +24,6 @@ constexpr uint32_t kMsgFailLater = WM_USER + 4;   // wParam generation
 constexpr uintptr_t kCurlTimerId = 1;
 constexpr long kMaxRedirects = 10;
 
-WindowOptions HiddenWindow(Window* parent) {
-  WindowOptions options;
-  if (parent != nullptr) {
-    options.kind = WindowKind::Child;
-    options.parent = parent;
-    options.bounds = Rect{0, 0, 0, 0};
-  } else {
-    options.kind = WindowKind::Popup;
-    options.bounds = Rect{0, 0, 1, 1};
-    options.activatable = false;
-    options.title = "AsyncDownload";
-  }
-  options.visible = false;
-  return options;
-}
 
 void GlobalInit() {
   static std::once_flag once;
@@ -80,7 +65,7 @@ std::pair<int32_t, std::string> FileError(int err, const std::string& path) {
 
 }  // namespace
 
-AsyncDownload::AsyncDownload(Application& app, Window* parent) : app_(app), window_(app, HiddenWindow(parent)) {
+AsyncDownload::AsyncDownload(Application& app, Window* parent) : app_(app), window_(app, MessageWindowOptions(parent, "AsyncDownload")) {
   window_.SetHandler([this](Message& msg) { return HandleMessage(msg); });
 }
 

@@ -59,21 +59,6 @@ int32_t ClampLong(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v
 
 bool WouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
-WindowOptions NotificationWindowOptions(Window* parent) {
-  WindowOptions options;
-  if (parent != nullptr) {
-    options.kind = WindowKind::Child;
-    options.parent = parent;
-    options.bounds = Rect{0, 0, 0, 0};
-  } else {
-    options.kind = WindowKind::Popup;
-    options.bounds = Rect{0, 0, 1, 1};
-    options.activatable = false;
-    options.title = "MyWinsock";
-  }
-  options.visible = false;
-  return options;
-}
 
 bool LocalAddress(int fd, sockaddr_in& out) {
   socklen_t len = sizeof out;
@@ -134,7 +119,7 @@ void IWinsock::CloseSocket() {
 // Construction
 
 MyWinsock::MyWinsock(Application& app, Window* parent)
-    : app_(app), window_(app, NotificationWindowOptions(parent)) {
+    : app_(app), window_(app, MessageWindowOptions(parent, "MyWinsock")) {
   window_.SetHandler([this](Message& msg) { return HandleMessage(msg); });
   t_controls.push_back(this);
 }

@@ -140,6 +140,24 @@ struct WindowOptions {
   FrameStyle frame = FrameStyle::Framed;  // TopLevel: Borderless leaves the frame to the window
 };
 
+// A hidden window that only receives messages (socket and download notifications, timers): a
+// zero-size child of `parent` when there is one, so it dies with it, else an inactive pop-up.
+inline WindowOptions MessageWindowOptions(Window* parent, std::string title) {
+  WindowOptions options;
+  if (parent != nullptr) {
+    options.kind = WindowKind::Child;
+    options.parent = parent;
+    options.bounds = Rect{0, 0, 0, 0};
+  } else {
+    options.kind = WindowKind::Popup;
+    options.bounds = Rect{0, 0, 1, 1};
+    options.activatable = false;
+    options.title = std::move(title);
+  }
+  options.visible = false;
+  return options;
+}
+
 // How a child window becomes a top-level or pop-up window (Window::Detach).
 struct RootOptions {
   WindowKind kind = WindowKind::Popup;  // TopLevel or Popup

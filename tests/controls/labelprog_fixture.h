@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_picture.h"
 #include "framework/form.h"
 #include "platform/application.h"
 #include "platform/headless/headless_backend.h"
@@ -70,22 +71,7 @@ class FormFixture : public ::testing::Test {
 
 // Compares a persistent image with tests/golden/<name>.png, pixel for pixel.
 inline void ExpectGolden(const PixelBuffer& painted, const std::string& name) {
-  const std::string path = std::string(CORVANA_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-  const char* update = std::getenv("CORVANA_UPDATE_GOLDENS");
-  if (update != nullptr && std::string(update) == "1") {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    SavePng(painted, path);
-    GTEST_SKIP() << "rewrote " << path;
-  }
-  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing; run with CORVANA_UPDATE_GOLDENS=1";
-  const Picture golden = Picture::FromFile(path);
-  ASSERT_EQ(golden.Width(), painted.width);
-  ASSERT_EQ(golden.Height(), painted.height);
-  int differing = 0;
-  for (int y = 0; y < painted.height; ++y)
-    for (int x = 0; x < painted.width; ++x)
-      if ((golden.Pixels().At(x, y) & 0xFFFFFFu) != (painted.At(x, y) & 0xFFFFFFu)) ++differing;
-  EXPECT_EQ(differing, 0) << "pixels differ from " << path;
+  testing_support::CompareWithGolden(painted, name);
 }
 
 }  // namespace corvana::labelprog_test

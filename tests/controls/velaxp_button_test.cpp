@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_picture.h"
 #include "controls/basic/button_properties.h"
 #include "controls/basic/velaxp_button.h"
 #include "framework/control_registry.h"
@@ -502,23 +503,8 @@ TEST_P(ButtonGoldens, MatchesThePictureOnFile) {
   if (look == "pressed") desktop->MouseDown();
   const PixelBuffer& painted = b.GetWindow()->BackingStore();
 
-  const std::string path = std::string(CORVANA_SOURCE_DIR) + "/tests/golden/velaxp_button_" + schemes[row.scheme] +
-                           "_" + look + ".png";
-  const char* update = std::getenv("CORVANA_UPDATE_GOLDENS");
-  if (update != nullptr && std::string(update) == "1") {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    SavePng(painted, path);
-    GTEST_SKIP() << "rewrote " << path;
-  }
-  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing; run with CORVANA_UPDATE_GOLDENS=1";
-  const Picture golden = Picture::FromFile(path);
-  ASSERT_EQ(golden.Width(), painted.width);
-  ASSERT_EQ(golden.Height(), painted.height);
-  int differing = 0;
-  for (int y = 0; y < painted.height; ++y)
-    for (int x = 0; x < painted.width; ++x)
-      if ((golden.Pixels().At(x, y) & 0xFFFFFFu) != (painted.At(x, y) & 0xFFFFFFu)) ++differing;
-  EXPECT_EQ(differing, 0) << "pixels differ from " << path;
+  EXPECT_NO_FATAL_FAILURE(
+      testing_support::CompareWithGolden(painted, std::string("velaxp_button_") + schemes[row.scheme] + "_" + look));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ButtonGoldens,

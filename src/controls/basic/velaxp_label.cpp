@@ -169,16 +169,8 @@ void VelaXPLabel::OnAmbientChanged(std::string_view name) {
 void VelaXPLabel::RebuildBackground() { UpdateContainerHook(); }
 
 void VelaXPLabel::UpdateContainerHook() {
-  Window* container = IsAttached() ? GetWindow()->Parent() : nullptr;
-  if (back_style_ != BkTransparent || container == nullptr) {
-    container_hook_.Remove();
-    return;
-  }
-  if (container_hook_.Attached()) return;
-  container_hook_ = container->AddHook({WM_PAINT}, [this](Message& msg, HookNext& next) -> intptr_t {
-    const intptr_t result = next(msg);
+  FollowContainerPaints(container_hook_, IsAttached() ? GetWindow()->Parent() : nullptr, back_style_, [this] {
     if (back_style_ == BkTransparent) ReDraw(last_state_, kForce);
-    return result;
   });
 }
 
