@@ -402,4 +402,15 @@ void GradientForm(Surface& surface, OLE_COLOR backColor, int scheme) {
   CurrentMyFunctions().FormGradient(surface, scheme, w, h);
 }
 
+PixelBuffer StretchNearest(const PixelBuffer& source, int w, int h) {
+  if (source.width == w && source.height == h) return source;
+  PixelBuffer out(w, h, 0);
+  if (source.Empty()) return out;
+  for (int y = 0; y < h; ++y) {
+    const int sy = static_cast<int>(int64_t(y) * source.height / h);
+    for (int x = 0; x < w; ++x) out.At(x, y) = source.At(static_cast<int>(int64_t(x) * source.width / w), sy);
+  }
+  return out;
+}
+
 }  // namespace corvana

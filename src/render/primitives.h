@@ -110,6 +110,9 @@ int PictureBandHeight(int boxHeight);
 // Scheme background of a picture box: cleared to backColor, filled white to base colour (scheme -1
 // is the thread's DefaultScheme), then the lower band.
 void DrawGradient4Pic(Surface& surface, OLE_COLOR backColor, int scheme = xpDefault);
+
+// `source` stretched to w x h by taking the nearest pixel, so a mask colour stays exact.
+PixelBuffer StretchNearest(const PixelBuffer& source, int w, int h);
 // Scheme background of a form: cleared to backColor, then the utility component's form gradient over
 // the whole surface (scheme -1 is the thread's DefaultScheme).
 void GradientForm(Surface& surface, OLE_COLOR backColor, int scheme = xpDefault);

@@ -27,13 +27,7 @@ bool HasPicture(const PicturePtr& p) { return p && !p->IsEmpty(); }
 // nearest neighbour, which keeps the mask colour exact.
 Picture ToSquare(const Picture& picture, int side) {
   if (picture.Width() == side && picture.Height() == side) return picture;
-  PixelBuffer scaled(side, side);
-  const PixelBuffer& src = picture.Pixels();
-  for (int y = 0; y < side; ++y) {
-    const int sy = y * src.height / side;
-    for (int x = 0; x < side; ++x) scaled.At(x, y) = src.At(x * src.width / side, sy);
-  }
-  return Picture(picture.Type(), std::move(scaled));
+  return Picture(picture.Type(), StretchNearest(picture.Pixels(), side, side));
 }
 
 uint32_t AlignmentFlags(enTextAlignment alignment) {

@@ -75,17 +75,6 @@ void ImageList::Reset(int cx, int cy, eilColourDepth depth) {
   depth_ = depth;
 }
 
-PixelBuffer StretchNearest(const PixelBuffer& source, int w, int h) {
-  if (source.width == w && source.height == h) return source;
-  PixelBuffer out(w, h, 0);
-  if (source.Empty()) return out;
-  for (int y = 0; y < h; ++y) {
-    const int sy = static_cast<int>(int64_t(y) * source.height / h);
-    for (int x = 0; x < w; ++x) out.At(x, y) = source.At(static_cast<int>(int64_t(x) * source.width / w), sy);
-  }
-  return out;
-}
-
 PixelBuffer ImageList::Prepare(const PixelBuffer& source) const {
   PixelBuffer image = StretchNearest(source, cx_, cy_);
   for (uint32_t& p : image.pixels) {

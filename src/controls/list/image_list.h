@@ -29,6 +29,7 @@
 #include "platform/pixel_buffer.h"
 #include "render/color.h"
 #include "render/my_functions.h"
+#include "render/primitives.h"
 #include "render/surface.h"
 
 namespace corvana {
@@ -101,8 +102,5 @@ class ImageList {
 // show white when the icon is laid on white is painted in the button highlight colour (20) one
 // pixel down and right, then in the button shadow colour (16) in place.
 void DrawIconDisabled(Surface& surface, const PixelBuffer& icon, int x, int y);
-
-// `source` stretched to w x h by taking the nearest pixel.
-PixelBuffer StretchNearest(const PixelBuffer& source, int w, int h);
 
 }  // namespace corvana
