@@ -3,9 +3,9 @@
 // does on resize, and measured on its own.
 #include <benchmark/benchmark.h>
 
-#include "controls/basic/button_look.h"
-#include "controls/basic/button_properties.h"
-#include "render/surface.h"
+#include <corvana/controls/basic/button_look.h>
+#include <corvana/controls/basic/button_properties.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 namespace {

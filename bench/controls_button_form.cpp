@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/velaxp_button.h"
-#include "framework/form.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
+#include <corvana/controls/basic/velaxp_button.h>
+#include <corvana/framework/form.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
 
 namespace corvana {
 namespace {

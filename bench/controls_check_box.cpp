@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/velaxp_check_box.h"
-#include "controls/basic/velaxp_option_button.h"
-#include "framework/form.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
+#include <corvana/controls/basic/velaxp_check_box.h>
+#include <corvana/controls/basic/velaxp_option_button.h>
+#include <corvana/framework/form.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
 
 namespace corvana {
 namespace {

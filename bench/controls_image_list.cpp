@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "controls/list/image_list.h"
-#include "controls/list/image_stream.h"
-#include "controls/list/my_image_list.h"
-#include "render/surface.h"
+#include <corvana/controls/list/image_list.h>
+#include <corvana/controls/list/image_stream.h>
+#include <corvana/controls/list/my_image_list.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 namespace {

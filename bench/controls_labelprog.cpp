@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "controls/basic/velaxp_label.h"
-#include "controls/basic/velaxp_progress_bar.h"
-#include "framework/form.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
+#include <corvana/controls/basic/velaxp_label.h>
+#include <corvana/controls/basic/velaxp_progress_bar.h>
+#include <corvana/framework/form.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
 
 namespace corvana {
 namespace {

@@ -3,8 +3,8 @@
 // vertical one. Target: under 50 microseconds each, so a drag keeps up with the mouse.
 #include <benchmark/benchmark.h>
 
-#include "controls/basic/scroll_bar_look.h"
-#include "render/surface.h"
+#include <corvana/controls/basic/scroll_bar_look.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 namespace {

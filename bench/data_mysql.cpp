@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "../tests/data/mysql5_test_server.h"
-#include "data/mysql5_connection.h"
-#include "data/mysql5_recordset.h"
-#include "data/recordset.h"
+#include <corvana/data/mysql/mysql5_connection.h>
+#include <corvana/data/mysql/mysql5_recordset.h>
+#include <corvana/data/recordset/recordset.h>
 
 namespace {
 

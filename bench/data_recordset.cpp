@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "data/recordset.h"
+#include <corvana/data/recordset/recordset.h>
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "data/sqlite3_connection.h"
+#include <corvana/data/sqlite/sqlite3_connection.h>
 
 // ---- Counting allocator ---------------------------------------------------------------------------
 

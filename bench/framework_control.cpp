@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "framework/form.h"
-#include "framework/push_control.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "render/surface.h"
-#include "render/text.h"
+#include <corvana/framework/form.h>
+#include <corvana/framework/push_control.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/render/surface.h>
+#include <corvana/render/text.h>
 
 using namespace corvana;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/variant.h"
+#include <corvana/framework/variant.h>
 
 namespace {
 

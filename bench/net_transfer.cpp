@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "net/my_winsock.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
+#include <corvana/net/my_winsock.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
 
 namespace corvana {
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/compose.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/compose.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/window.h>
 
 using namespace corvana;
 

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "platform/application.h"
-#include "platform/edit_box.h"
-#include "platform/headless/headless_backend.h"
-#include "render/font_text_renderer.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/widgets/edit_box.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/render/font_text_renderer.h>
 
 using namespace corvana;
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "render/primitives.h"
-#include "render/trans_blt.h"
+#include <corvana/render/primitives.h>
+#include <corvana/render/trans_blt.h>
 
 using namespace corvana;
 

@@ -2,9 +2,9 @@
 // centred with word break in a 75 x 23 face), drawn and measured, once the glyph cache is warm.
 #include <benchmark/benchmark.h>
 
-#include "render/font.h"
-#include "render/surface.h"
-#include "render/text.h"
+#include <corvana/render/font.h>
+#include <corvana/render/surface.h>
+#include <corvana/render/text.h>
 
 using namespace corvana;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base64.h"
+#include <corvana/util/base64.h>
 
 namespace {
 

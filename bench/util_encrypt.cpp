@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "util/cls_encrypt.h"
-#include "util/crypto_provider.h"
-#include "util/hex.h"
+#include <corvana/util/cls_encrypt.h>
+#include <corvana/util/crypto_provider.h>
+#include <corvana/util/hex.h>
 
 namespace {
 

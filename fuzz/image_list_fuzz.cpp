@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "controls/list/image_stream.h"
-#include "platform/error.h"
+#include <corvana/controls/list/image_stream.h>
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 

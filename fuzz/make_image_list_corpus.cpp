@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/list/image_stream.h"
+#include <corvana/controls/list/image_stream.h>
 
 using namespace corvana;
 

@@ -11,7 +11,7 @@ root=$(dirname "$here")
 seconds=${1:-60}
 build="$here/build"
 cxx=${CXX_FUZZ:-clang++}
-flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -I$root/src"
+flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -I$root/include"
 sources="$root/src/controls/list/image_stream.cpp"
 
 mkdir -p "$build/corpus"

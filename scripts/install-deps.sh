@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config ccache git
+  build-essential cmake pkg-config ccache git python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libxtst6 xvfb xauth openbox
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core

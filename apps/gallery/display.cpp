@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-#include "framework/form_file.h"
+#include <corvana/framework/form_file.h>
 #include "editing.h"
 #include "pages.h"
-#include "platform/application.h"
-#include "platform/messages.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/messages.h>
+#include <corvana/platform/sdl/sdl_backend.h>
+#include <corvana/platform/window.h>
 
 namespace corvana::gallery {
 

@@ -1,10 +1,10 @@
 #include "editing.h"
 
-#include "platform/keys.h"
-#include "platform/messages.h"
-#include "render/color.h"
-#include "render/font_text_renderer.h"
-#include "render/surface.h"
+#include <corvana/platform/keys.h>
+#include <corvana/platform/messages.h>
+#include <corvana/render/color.h>
+#include <corvana/render/font_text_renderer.h>
+#include <corvana/render/surface.h>
 
 namespace corvana::gallery {
 

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/edit_box.h"
-#include "platform/menu.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/widgets/edit_box.h>
+#include <corvana/platform/widgets/menu.h>
+#include <corvana/platform/window.h>
 
 namespace corvana::gallery {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/velaxp_button.h"
-#include "framework/form_file.h"
+#include <corvana/controls/basic/velaxp_button.h>
+#include <corvana/framework/form_file.h>
 #include "editing.h"
 #include "pages.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/window.h>
 #include "render.h"
 
 using namespace corvana;

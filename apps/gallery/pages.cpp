@@ -4,12 +4,12 @@
 #include "samples_labelprog.h"
 #include "samples_scroll.h"
 
-#include "controls/basic/velaxp_button.h"
-#include "framework/xp.h"
-#include "render/font.h"
-#include "render/picture.h"
-#include "render/primitives.h"
-#include "render/text.h"
+#include <corvana/controls/basic/velaxp_button.h>
+#include <corvana/framework/xp.h>
+#include <corvana/render/font.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/text.h>
 
 namespace corvana::gallery {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "framework/form.h"
-#include "platform/application.h"
-#include "render/picture.h"
+#include <corvana/framework/form.h>
+#include <corvana/platform/application.h>
+#include <corvana/render/picture.h>
 
-#include "render/color.h"
-#include "render/surface.h"
+#include <corvana/render/color.h>
+#include <corvana/render/surface.h>
 
 namespace corvana::gallery {
 

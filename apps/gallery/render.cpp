@@ -14,12 +14,12 @@
 #include <iterator>
 #include <memory>
 
-#include "framework/control_registry.h"
-#include "framework/form.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/window.h"
-#include "render/picture.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/framework/form.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/window.h>
+#include <corvana/render/picture.h>
 
 namespace corvana::gallery {
 

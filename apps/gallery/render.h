@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/control.h"
-#include "framework/property_table.h"
+#include <corvana/framework/control.h>
+#include <corvana/framework/property_table.h>
 
 namespace corvana::gallery {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "controls/basic/velaxp_check_box.h"
-#include "controls/basic/velaxp_option_button.h"
-#include "render/primitives.h"
-#include "render/text.h"
+#include <corvana/controls/basic/velaxp_check_box.h>
+#include <corvana/controls/basic/velaxp_option_button.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/text.h>
 
 namespace corvana::gallery {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "controls/basic/velaxp_button.h"
-#include "controls/list/my_image_list.h"
-#include "render/picture.h"
-#include "render/surface.h"
+#include <corvana/controls/basic/velaxp_button.h>
+#include <corvana/controls/list/my_image_list.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

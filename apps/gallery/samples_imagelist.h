@@ -2,9 +2,9 @@
 // any application) and one button per drawing state showing an icon drawn from it.
 #pragma once
 
-#include "framework/form.h"
-#include "platform/geometry.h"
-#include "render/color.h"
+#include <corvana/framework/form.h>
+#include <corvana/platform/geometry.h>
+#include <corvana/render/color.h>
 
 namespace corvana {
 

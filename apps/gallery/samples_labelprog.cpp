@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "controls/basic/velaxp_label.h"
-#include "controls/basic/velaxp_progress_bar.h"
+#include <corvana/controls/basic/velaxp_label.h>
+#include <corvana/controls/basic/velaxp_progress_bar.h>
 #include "pages.h"
 
 namespace corvana::gallery {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "controls/basic/velaxp_scroll_bar.h"
+#include <corvana/controls/basic/velaxp_scroll_bar.h>
 
 namespace corvana::gallery {
 

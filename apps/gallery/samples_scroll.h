@@ -1,9 +1,9 @@
 // Gallery samples of the scroll bars.
 #pragma once
 
-#include "framework/form.h"
-#include "platform/geometry.h"
-#include "render/color.h"
+#include <corvana/framework/form.h>
+#include <corvana/platform/geometry.h>
+#include <corvana/render/color.h>
 
 namespace corvana::gallery {
 

@@ -1,5 +1,5 @@
 // A program built against the installed library: paints into an off-screen surface and checks it.
-#include <render/surface.h>
+#include <corvana/render/surface.h>
 
 #include <cstdio>
 

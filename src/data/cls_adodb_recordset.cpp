@@ -1,7 +1,7 @@
-#include "data/cls_adodb_recordset.h"
+#include <corvana/data/cls_adodb_recordset.h>
 
-#include "data/sqlite3_connection.h"
-#include "data/sqlite3_engine.h"
+#include <corvana/data/sqlite/sqlite3_connection.h>
+#include <corvana/data/sqlite/sqlite3_engine.h>
 
 namespace corvana {
 

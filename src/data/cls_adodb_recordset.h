@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
-#include "data/connection.h"
-#include "data/recordset.h"
-#include "framework/event.h"
-#include "framework/variant.h"
-#include "render/picture.h"
+#include <corvana/data/recordset/connection.h>
+#include <corvana/data/recordset/recordset.h>
+#include <corvana/framework/event.h>
+#include <corvana/framework/variant.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 

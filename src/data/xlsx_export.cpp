@@ -1,4 +1,4 @@
-#include "data/xlsx_export.h"
+#include <corvana/data/xlsx_export.h>
 
 #include <xlsxwriter.h>
 
@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "data/field.h"
-#include "data/recordset.h"
-#include "framework/date.h"
-#include "framework/variant.h"
-#include "platform/error.h"
-#include "platform/utf8.h"
+#include <corvana/data/recordset/field.h>
+#include <corvana/data/recordset/recordset.h>
+#include <corvana/framework/date.h>
+#include <corvana/framework/variant.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/utf8.h>
 
 namespace corvana {
 

@@ -1,18 +1,18 @@
 // The control base: life cycle, persistence through the class's table, the ReDraw protocol, the
 // window's messages turned into the host's events, hover timer plumbing and the error boundary.
-#include "framework/control.h"
+#include <corvana/framework/control.h>
 
 #include <fstream>
 #include <iterator>
 #include <variant>
 
-#include "framework/send_keys.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/pointer.h"
-#include "render/font.h"
-#include "render/my_functions.h"
-#include "render/picture_pointer.h"
+#include <corvana/framework/send_keys.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/pointer.h>
+#include <corvana/render/font.h>
+#include <corvana/render/my_functions.h>
+#include <corvana/render/picture_pointer.h>
 
 namespace corvana {
 
@@ -492,6 +492,20 @@ void Control::Changed(std::string_view propertyName) {
   Liveness::Guard self = liveness_.Watch();
   ReDraw(last_state_, kForce);
   if (self) PropertyChanged(Class().KeyOf(propertyName));
+}
+
+PaintCommon Control::CommonPaintInputs(VisualState visual) const {
+  PaintCommon common;
+  common.enabled = enabled_;
+  common.right_to_left = right_to_left_;
+  common.unicode = unicode_;
+  common.hover = is_hovering_;
+  common.focus = has_focus_;
+  common.scheme = color_scheme_;
+  common.font = font_;
+  common.visual = enabled_ ? visual : VisualState::Disabled;
+  common.pressed = common.visual == VisualState::Pressed;
+  return common;
 }
 
 void Control::UpdateAccessKeys() { access_keys_ = AccessKeyOf(CaptionText()); }

@@ -58,18 +58,19 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/event.h"
-#include "framework/property_bag.h"
-#include "framework/property_table.h"
-#include "framework/variant.h"
-#include "platform/geometry.h"
-#include "platform/messages.h"
-#include "platform/region.h"
-#include "platform/window.h"
-#include "render/color.h"
-#include "render/font_desc.h"
-#include "render/picture.h"
-#include "render/surface.h"
+#include <corvana/framework/event.h>
+#include <corvana/framework/paint_state.h>
+#include <corvana/framework/property_bag.h>
+#include <corvana/framework/property_table.h>
+#include <corvana/framework/variant.h>
+#include <corvana/platform/geometry.h>
+#include <corvana/platform/messages.h>
+#include <corvana/platform/region.h>
+#include <corvana/platform/window.h>
+#include <corvana/render/color.h>
+#include <corvana/render/font_desc.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 
@@ -334,6 +335,9 @@ class Control {
   bool ProcessPendingMessages();
   // Captures the mouse and arms the click of the current left press.
   void BeginPress();
+  // The inputs every paint state embeds, from the current members. `visual` is the control's own
+  // reading of its state; a disabled control always paints Disabled.
+  PaintCommon CommonPaintInputs(VisualState visual) const;
 
   // State shared with the handlers of derived controls.
   bool redraw_enabled_ = true;

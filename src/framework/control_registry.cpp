@@ -1,7 +1,7 @@
 // Control types by name. Entries are few (one per control class), so lookups are a scan.
-#include "framework/control_registry.h"
+#include <corvana/framework/control_registry.h>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/control.h"
+#include <corvana/framework/control.h>
 
 namespace corvana {
 

@@ -2,7 +2,7 @@
 //
 // Day numbers are computed with the proleptic Gregorian civil-day algorithms (days since 1970-01-01,
 // exact for every year the type allows), then shifted so that 30 December 1899 is day 0.
-#include "framework/date.h"
+#include <corvana/framework/date.h>
 
 #include <cctype>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

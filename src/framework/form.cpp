@@ -1,17 +1,17 @@
 // The form host: its window, the records of its controls (control, extender), tab order and the
 // dialog-key routing every key of a control passes through first.
-#include "framework/form.h"
+#include <corvana/framework/form.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "framework/control_registry.h"
-#include "framework/send_keys.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "render/font.h"
-#include "render/surface.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/framework/send_keys.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/keys.h>
+#include <corvana/render/font.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

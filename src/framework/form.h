@@ -52,12 +52,12 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/control.h"
-#include "framework/event.h"
-#include "framework/property_bag.h"
-#include "platform/window.h"
-#include "render/color.h"
-#include "render/font_desc.h"
+#include <corvana/framework/control.h>
+#include <corvana/framework/event.h>
+#include <corvana/framework/property_bag.h>
+#include <corvana/platform/window.h>
+#include <corvana/render/color.h>
+#include <corvana/render/font_desc.h>
 
 namespace corvana {
 

@@ -4,7 +4,7 @@
 // property value against the registry's classes; only when the whole file passed does Build make
 // the form and its controls, each restored from its bag. Build itself raises only what no check
 // can foresee (a control's factory failing), and then the half-made form is simply destroyed.
-#include "framework/form_file.h"
+#include <corvana/framework/form_file.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,9 +20,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/png_writer.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/png_writer.h>
 
 namespace corvana {
 

@@ -63,8 +63,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/control_registry.h"
-#include "framework/form.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/framework/form.h>
 
 namespace corvana {
 

@@ -5,7 +5,7 @@
 // amounts keep every digit. A pattern section is tokenised once per call into literal text and
 // placeholders; placeholders are then filled from the digits (right to left in the integer part,
 // left to right in the fraction), which keeps literals such as "(000) 000-0000" where they stand.
-#include "framework/format.h"
+#include <corvana/framework/format.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

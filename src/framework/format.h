@@ -36,8 +36,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/date.h"
-#include "framework/variant.h"
+#include <corvana/framework/date.h>
+#include <corvana/framework/variant.h>
 
 namespace corvana {
 

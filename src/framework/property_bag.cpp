@@ -1,7 +1,7 @@
 // PropertyBag storage: entries in first-stored order plus an index by case-folded key.
-#include "framework/property_bag.h"
+#include <corvana/framework/property_bag.h>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -26,9 +26,9 @@
 #include <variant>
 #include <vector>
 
-#include "framework/variant.h"
-#include "render/font_desc.h"
-#include "render/picture.h"
+#include <corvana/framework/variant.h>
+#include <corvana/render/font_desc.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 

@@ -38,12 +38,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "framework/property_bag.h"
-#include "framework/variant.h"
-#include "platform/error.h"
-#include "render/color.h"
-#include "render/font_desc.h"
-#include "render/picture.h"
+#include <corvana/framework/property_bag.h>
+#include <corvana/framework/variant.h>
+#include <corvana/platform/error.h>
+#include <corvana/render/color.h>
+#include <corvana/render/font_desc.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 

@@ -1,7 +1,7 @@
 // The push behaviour's handlers, one per row group of the state table in push_control.h.
-#include "framework/push_control.h"
+#include <corvana/framework/push_control.h>
 
-#include "platform/keys.h"
+#include <corvana/platform/keys.h>
 
 namespace corvana {
 

@@ -40,7 +40,7 @@
 
 #include <string>
 
-#include "framework/control.h"
+#include <corvana/framework/control.h>
 
 namespace corvana {
 

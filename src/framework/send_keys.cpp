@@ -1,17 +1,17 @@
 // SendKeys parsing and delivery. The synthetic modifiers are per thread (one Application per
 // thread) and non-zero only while one stroke is being delivered.
-#include "framework/send_keys.h"
+#include <corvana/framework/send_keys.h>
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
 
-#include "framework/variant.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "render/font.h"
+#include <corvana/framework/variant.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/keys.h>
+#include <corvana/render/font.h>
 
 namespace corvana {
 

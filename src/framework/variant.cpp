@@ -3,7 +3,7 @@
 // Every numeric conversion first reduces the source to a Number: an exact 64-bit integer, an exact
 // Currency, or a double. Keeping the first two exact means CLngLng("9007199254740993") and Currency
 // arithmetic never pass through a double; only real floating sources do.
-#include "framework/variant.h"
+#include <corvana/framework/variant.h>
 
 #include <cxxabi.h>
 #include <wctype.h>
@@ -16,9 +16,9 @@
 #include <locale.h>
 #include <new>
 
-#include "framework/format.h"
-#include "platform/error.h"
-#include "platform/utf8.h"
+#include <corvana/framework/format.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/utf8.h>
 
 namespace corvana {
 

@@ -45,7 +45,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "framework/date.h"
+#include <corvana/framework/date.h>
 
 namespace corvana {
 

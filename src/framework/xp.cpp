@@ -1,14 +1,14 @@
-#include "framework/xp.h"
+#include <corvana/framework/xp.h>
 
 #include <algorithm>
 
-#include "platform/application.h"
-#include "platform/window.h"
-#include "render/my_functions.h"
-#include "render/primitives.h"
-#include "render/surface.h"
-#include "render/text.h"
-#include "render/trans_blt.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/window.h>
+#include <corvana/render/my_functions.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/surface.h>
+#include <corvana/render/text.h>
+#include <corvana/render/trans_blt.h>
 
 namespace corvana {
 

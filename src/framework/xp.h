@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/variant.h"
-#include "render/color.h"
-#include "render/picture.h"
+#include <corvana/framework/variant.h>
+#include <corvana/render/color.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 

@@ -1,4 +1,4 @@
-#include "net/download.h"
+#include <corvana/net/download.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <mutex>
 
-#include "net/winsock_errors.h"
-#include "platform/application.h"
-#include "platform/messages.h"
+#include <corvana/net/winsock_errors.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/messages.h>
 
 namespace corvana {
 

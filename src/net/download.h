@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/event.h"
-#include "platform/window.h"
+#include <corvana/framework/event.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

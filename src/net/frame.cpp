@@ -1,4 +1,4 @@
-#include "net/frame.h"
+#include <corvana/net/frame.h>
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "net/icmp_echo.h"
+#include <corvana/net/icmp_echo.h>
 
 #include <linux/errqueue.h>
 #include <netinet/ip.h>

@@ -1,10 +1,10 @@
-#include "net/mail_message.h"
+#include <corvana/net/mail_message.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 
-#include "util/base64.h"
+#include <corvana/util/base64.h>
 
 namespace corvana {
 

@@ -11,7 +11,7 @@
 //    readiness as long as it lasts, so an interest that nothing would act on must not exist.
 //  - Every notification either consumes the readiness it reports (reads, accepts, sends) or
 //    changes the interest; otherwise a waiting loop would spin on it.
-#include "net/my_winsock.h"
+#include <corvana/net/my_winsock.h>
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
@@ -24,13 +24,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/property_bag.h"
-#include "net/my_winsock_internal.h"
-#include "net/frame.h"
-#include "net/socket_util.h"
-#include "net/tls_channel.h"
-#include "net/winsock_errors.h"
-#include "platform/application.h"
+#include <corvana/framework/property_bag.h>
+#include <corvana/net/my_winsock_internal.h>
+#include <corvana/net/frame.h>
+#include <corvana/net/socket_util.h>
+#include <corvana/net/tls_channel.h>
+#include <corvana/net/winsock_errors.h>
+#include <corvana/platform/application.h>
 
 namespace corvana {
 

@@ -51,9 +51,9 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/event.h"
-#include "framework/variant.h"
-#include "platform/window.h"
+#include <corvana/framework/event.h>
+#include <corvana/framework/variant.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

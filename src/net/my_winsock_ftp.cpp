@@ -26,11 +26,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/my_winsock.h"
-#include "net/my_winsock_internal.h"
-#include "net/socket_util.h"
-#include "net/winsock_errors.h"
-#include "platform/application.h"
+#include <corvana/net/my_winsock.h>
+#include <corvana/net/my_winsock_internal.h>
+#include <corvana/net/socket_util.h>
+#include <corvana/net/winsock_errors.h>
+#include <corvana/platform/application.h>
 
 namespace corvana {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "net/frame.h"
-#include "net/my_winsock.h"
-#include "net/tls_channel.h"
+#include <corvana/net/frame.h>
+#include <corvana/net/my_winsock.h>
+#include <corvana/net/tls_channel.h>
 
 namespace corvana {
 

@@ -21,15 +21,15 @@
 
 #include <cstring>
 
-#include "framework/format.h"
-#include "net/mail_message.h"
-#include "net/my_winsock.h"
-#include "net/my_winsock_internal.h"
-#include "net/socket_util.h"
-#include "net/tls_channel.h"
-#include "net/winsock_errors.h"
-#include "platform/application.h"
-#include "util/base64.h"
+#include <corvana/framework/format.h>
+#include <corvana/net/mail_message.h>
+#include <corvana/net/my_winsock.h>
+#include <corvana/net/my_winsock_internal.h>
+#include <corvana/net/socket_util.h>
+#include <corvana/net/tls_channel.h>
+#include <corvana/net/winsock_errors.h>
+#include <corvana/platform/application.h>
+#include <corvana/util/base64.h>
 
 namespace corvana {
 

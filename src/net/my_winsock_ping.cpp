@@ -10,11 +10,11 @@
 #include <arpa/inet.h>
 #include <poll.h>
 
-#include "net/icmp_echo.h"
-#include "net/my_winsock.h"
-#include "net/socket_util.h"
-#include "net/winsock_errors.h"
-#include "platform/application.h"
+#include <corvana/net/icmp_echo.h>
+#include <corvana/net/my_winsock.h>
+#include <corvana/net/socket_util.h>
+#include <corvana/net/winsock_errors.h>
+#include <corvana/platform/application.h>
 
 namespace corvana {
 

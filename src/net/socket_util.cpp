@@ -1,4 +1,4 @@
-#include "net/socket_util.h"
+#include <corvana/net/socket_util.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "net/winsock_errors.h"
+#include <corvana/net/winsock_errors.h>
 
 namespace corvana {
 

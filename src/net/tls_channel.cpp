@@ -1,4 +1,4 @@
-#include "net/tls_channel.h"
+#include <corvana/net/tls_channel.h>
 
 #include <arpa/inet.h>
 #include <openssl/err.h>

@@ -1,4 +1,4 @@
-#include "net/winsock_errors.h"
+#include <corvana/net/winsock_errors.h>
 
 #include <netdb.h>
 

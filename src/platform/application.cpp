@@ -1,15 +1,15 @@
-#include "platform/application.h"
+#include <corvana/platform/application.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <unordered_set>
 
-#include "platform/compose.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/message_params.h"
-#include "platform/screen.h"
+#include <corvana/platform/compose.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/keys.h>
+#include <corvana/platform/message_params.h>
+#include <corvana/platform/screen.h>
 
 namespace corvana {
 

@@ -80,11 +80,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/messages.h"
-#include "platform/screen.h"
-#include "platform/shell.h"
-#include "platform/window.h"
+#include <corvana/platform/backend.h>
+#include <corvana/platform/messages.h>
+#include <corvana/platform/screen.h>
+#include <corvana/platform/shell.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

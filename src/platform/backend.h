@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana {
 

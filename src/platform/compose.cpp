@@ -1,6 +1,6 @@
-#include "platform/compose.h"
+#include <corvana/platform/compose.h>
 
-#include "platform/window.h"
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

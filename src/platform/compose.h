@@ -8,8 +8,8 @@
 // uses to shape the native window.
 #pragma once
 
-#include "platform/pixel_buffer.h"
-#include "platform/region.h"
+#include <corvana/platform/pixel_buffer.h>
+#include <corvana/platform/region.h>
 
 namespace corvana {
 

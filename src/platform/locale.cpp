@@ -1,4 +1,4 @@
-#include "platform/locale.h"
+#include <corvana/platform/locale.h>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

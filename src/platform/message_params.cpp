@@ -1,11 +1,11 @@
-#include "platform/message_params.h"
+#include <corvana/platform/message_params.h>
 
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/window.h"
+#include <corvana/platform/error.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

@@ -18,8 +18,8 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "platform/geometry.h"
-#include "platform/messages.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/platform/messages.h>
 
 namespace corvana {
 

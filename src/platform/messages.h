@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "platform/geometry.h"
+#include <corvana/platform/geometry.h>
 
 namespace corvana {
 

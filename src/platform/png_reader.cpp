@@ -1,4 +1,4 @@
-#include "platform/png_reader.h"
+#include <corvana/platform/png_reader.h>
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana {
 

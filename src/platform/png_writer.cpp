@@ -1,11 +1,11 @@
-#include "platform/png_writer.h"
+#include <corvana/platform/png_writer.h>
 
 #include <png.h>
 
 #include <cstdio>
 #include <memory>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana {
 

@@ -6,16 +6,16 @@
 // Application state is keyed the same way and stays valid only while its input filter is attached:
 // a filter handle detaches when its Application dies, so an entry whose filter is gone belongs to a
 // dead Application (or a new one at the same address) and is made afresh.
-#include "platform/pointer.h"
+#include <corvana/platform/pointer.h>
 
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

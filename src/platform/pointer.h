@@ -23,9 +23,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/backend.h"
-#include "platform/geometry.h"
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/backend.h>
+#include <corvana/platform/geometry.h>
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/geometry.h"
+#include <corvana/platform/geometry.h>
 
 namespace corvana {
 

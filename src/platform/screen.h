@@ -4,8 +4,8 @@
 // persisted sizes assume). Cursor position and lock-key state come from the backend on each call.
 #pragma once
 
-#include "platform/backend.h"
-#include "platform/geometry.h"
+#include <corvana/platform/backend.h>
+#include <corvana/platform/geometry.h>
 
 #include <cstdint>
 #include <vector>

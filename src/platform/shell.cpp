@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include <corvana/platform/shell.h>
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "platform/system_sound.h"
+#include <corvana/platform/system_sound.h>
 
 #include <array>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <numbers>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/temp_file.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/temp_file.h>
 
 namespace corvana {
 

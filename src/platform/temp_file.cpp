@@ -1,4 +1,4 @@
-#include "platform/temp_file.h"
+#include <corvana/platform/temp_file.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -22,7 +22,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/shell.h"
+#include <corvana/platform/shell.h>
 
 namespace corvana {
 

@@ -1,6 +1,6 @@
-#include "platform/text_renderer.h"
+#include <corvana/platform/text_renderer.h>
 
-#include "platform/utf8.h"
+#include <corvana/platform/utf8.h>
 
 namespace corvana {
 

@@ -1,11 +1,11 @@
-#include "platform/window.h"
+#include <corvana/platform/window.h>
 
 #include <algorithm>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/message_params.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/keys.h>
+#include <corvana/platform/message_params.h>
 
 namespace corvana {
 

@@ -50,11 +50,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/geometry.h"
-#include "platform/messages.h"
-#include "platform/pixel_buffer.h"
-#include "platform/region.h"
+#include <corvana/platform/backend.h>
+#include <corvana/platform/geometry.h>
+#include <corvana/platform/messages.h>
+#include <corvana/platform/pixel_buffer.h>
+#include <corvana/platform/region.h>
 
 namespace corvana {
 

@@ -1,9 +1,9 @@
-#include "render/color.h"
+#include <corvana/render/color.h>
 
 #include <algorithm>
 #include <array>
 
-#include "render/my_functions.h"
+#include <corvana/render/my_functions.h>
 
 namespace corvana {
 

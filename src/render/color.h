@@ -16,7 +16,7 @@
 #include <cstddef>  // pixel_buffer.h uses size_t without including it
 #include <cstdint>
 
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana {
 

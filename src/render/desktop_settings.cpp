@@ -1,4 +1,4 @@
-#include "render/desktop_settings.h"
+#include <corvana/render/desktop_settings.h>
 
 #include <algorithm>
 #include <cctype>

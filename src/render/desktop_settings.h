@@ -28,8 +28,8 @@
 #include <string>
 #include <string_view>
 
-#include "render/color.h"
-#include "render/font_desc.h"
+#include <corvana/render/color.h>
+#include <corvana/render/font_desc.h>
 
 namespace corvana {
 

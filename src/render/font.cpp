@@ -6,8 +6,8 @@
 // its thread's cache is gone still has everything it draws with. Glyphs live in unordered_maps, whose
 // elements never move, so the Glyph pointers in GlyphRuns and in the character tables stay valid as
 // long as their SizedFace lives.
-#include "platform/utf8.h"
-#include "render/font.h"
+#include <corvana/platform/utf8.h>
+#include <corvana/render/font.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -23,8 +23,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/error.h"
-#include "render/surface.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -29,8 +29,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "render/font_desc.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/render/font_desc.h>
 
 namespace corvana {
 

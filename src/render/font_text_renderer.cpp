@@ -1,7 +1,7 @@
-#include "render/font_text_renderer.h"
+#include <corvana/render/font_text_renderer.h>
 
-#include "render/color.h"
-#include "render/surface.h"
+#include <corvana/render/color.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -5,8 +5,8 @@
 // from the start of the line. Text is drawn with its line top at y and its baseline Ascent() below.
 #pragma once
 
-#include "platform/text_renderer.h"
-#include "render/font.h"
+#include <corvana/platform/text_renderer.h>
+#include <corvana/render/font.h>
 
 namespace corvana {
 

@@ -18,9 +18,9 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "platform/error.h"
-#include "render/picture.h"
-#include "render/picture_codec.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/picture_codec.h>
 
 namespace corvana {
 

@@ -1,7 +1,7 @@
-#include "render/menu_paint.h"
+#include <corvana/render/menu_paint.h>
 
-#include "platform/error.h"
-#include "render/font_text_renderer.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/font_text_renderer.h>
 
 namespace corvana {
 

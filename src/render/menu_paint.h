@@ -2,9 +2,9 @@
 // carries, and the menu look in a given font.
 #pragma once
 
-#include "platform/menu.h"
-#include "render/font_desc.h"
-#include "render/surface.h"
+#include <corvana/platform/widgets/menu.h>
+#include <corvana/render/font_desc.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

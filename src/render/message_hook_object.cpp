@@ -1,4 +1,4 @@
-#include "render/message_hook_object.h"
+#include <corvana/render/message_hook_object.h>
 
 #include <memory>
 

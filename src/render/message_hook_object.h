@@ -8,8 +8,8 @@
 // reports, in any order, also from inside the handler.
 #pragma once
 
-#include "platform/window.h"
-#include "render/my_functions.h"
+#include <corvana/platform/window.h>
+#include <corvana/render/my_functions.h>
 
 namespace corvana {
 

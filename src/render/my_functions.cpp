@@ -1,20 +1,20 @@
-#include "render/my_functions.h"
+#include <corvana/render/my_functions.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/locale.h"
-#include "platform/utf8.h"
-#include "platform/window.h"
-#include "render/desktop_settings.h"
-#include "render/message_hook_object.h"
-#include "render/picture.h"
-#include "render/surface.h"
-#include "render/primitives.h"
-#include "render/trans_blt.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/locale.h>
+#include <corvana/platform/utf8.h>
+#include <corvana/platform/window.h>
+#include <corvana/render/desktop_settings.h>
+#include <corvana/render/message_hook_object.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/surface.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/trans_blt.h>
 
 namespace corvana {
 

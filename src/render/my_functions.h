@@ -30,8 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "render/color.h"
-#include "render/picture.h"
+#include <corvana/render/color.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 

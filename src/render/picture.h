@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixel_buffer.h"
-#include "render/color.h"
+#include <corvana/platform/pixel_buffer.h>
+#include <corvana/render/color.h>
 
 namespace corvana {
 

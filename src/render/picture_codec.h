@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana::picture_detail {
 

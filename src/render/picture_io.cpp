@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/error.h"
-#include "platform/png_reader.h"
-#include "render/picture.h"
-#include "render/picture_codec.h"
-#include "render/surface.h"
+#include <corvana/platform/error.h>
+#include <corvana/platform/png_reader.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/picture_codec.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -1,4 +1,4 @@
-#include "render/picture_pointer.h"
+#include <corvana/render/picture_pointer.h>
 
 namespace corvana {
 

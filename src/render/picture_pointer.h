@@ -9,8 +9,8 @@
 #include <optional>
 #include <span>
 
-#include "platform/pointer.h"
-#include "render/picture.h"
+#include <corvana/platform/pointer.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 

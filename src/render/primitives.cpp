@@ -1,11 +1,11 @@
-#include "render/primitives.h"
+#include <corvana/render/primitives.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "render/primitives_internal.h"
+#include <corvana/render/primitives_internal.h>
 
 namespace corvana {
 

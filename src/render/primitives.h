@@ -16,10 +16,10 @@
 // the object's persistent image on and off and refreshing it are the framework's part around them.
 #pragma once
 
-#include "platform/geometry.h"
-#include "render/color.h"
-#include "render/my_functions.h"
-#include "render/surface.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/render/color.h>
+#include <corvana/render/my_functions.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -13,8 +13,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/geometry.h"
-#include "render/surface.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/render/surface.h>
 
 namespace corvana::raster {
 

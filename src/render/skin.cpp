@@ -2,13 +2,13 @@
 // concurrent lookups of one bitmap draw it once and lookups of others never wait for it. The map
 // itself is guarded by a shared mutex; entries live behind unique_ptr so the Pictures handed out stay
 // put when other entries are added.
-#include "render/skin.h"
+#include <corvana/render/skin.h>
 
 #include <cctype>
 #include <mutex>
 
-#include "platform/error.h"
-#include "render/surface.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

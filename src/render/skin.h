@@ -22,8 +22,8 @@
 #include <variant>
 #include <vector>
 
-#include "render/color.h"
-#include "render/picture.h"
+#include <corvana/render/color.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 

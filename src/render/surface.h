@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/geometry.h"
-#include "platform/pixel_buffer.h"
-#include "render/color.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/platform/pixel_buffer.h>
+#include <corvana/render/color.h>
 
 namespace corvana {
 

@@ -2,13 +2,13 @@
 // layout rules. The pipeline works on "display text" (the text with its '&' prefixes removed) and keeps
 // the access-key characters as byte offsets into it, so truncation and wrapping never have to
 // re-parse prefixes.
-#include "render/text.h"
+#include <corvana/render/text.h>
 
 #include <algorithm>
 
-#include "render/font.h"
-#include "render/my_functions.h"
-#include "render/surface.h"
+#include <corvana/render/font.h>
+#include <corvana/render/my_functions.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "render/color.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/render/color.h>
 
 namespace corvana {
 

@@ -1,9 +1,9 @@
-#include "render/trans_blt.h"
+#include <corvana/render/trans_blt.h>
 
 #include <cmath>
 #include <vector>
 
-#include "render/primitives_internal.h"
+#include <corvana/render/primitives_internal.h>
 
 namespace corvana {
 

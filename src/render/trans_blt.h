@@ -23,10 +23,10 @@
 
 #include <cstdint>
 
-#include "render/color.h"
-#include "render/my_functions.h"
-#include "render/picture.h"
-#include "render/surface.h"
+#include <corvana/render/color.h>
+#include <corvana/render/my_functions.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

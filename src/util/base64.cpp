@@ -1,9 +1,9 @@
-#include "util/base64.h"
+#include <corvana/util/base64.h>
 
 #include <array>
 #include <cstring>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

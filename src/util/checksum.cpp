@@ -1,4 +1,4 @@
-#include "util/checksum.h"
+#include <corvana/util/checksum.h>
 
 #include <array>
 

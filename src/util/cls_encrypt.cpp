@@ -1,6 +1,6 @@
 // The record format and the salt handling are described in cls_encrypt.h; changing the header
 // bytes or the key layout makes every file and text encrypted so far unreadable.
-#include "util/cls_encrypt.h"
+#include <corvana/util/cls_encrypt.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/error.h"
-#include "util/crypto_provider.h"
-#include "util/hex.h"
+#include <corvana/platform/error.h>
+#include <corvana/util/crypto_provider.h>
+#include <corvana/util/hex.h>
 
 namespace corvana {
 

@@ -1,4 +1,4 @@
-#include "util/crypto_provider.h"
+#include <corvana/util/crypto_provider.h>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -1,6 +1,6 @@
-#include "util/hex.h"
+#include <corvana/util/hex.h>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

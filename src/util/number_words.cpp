@@ -1,10 +1,10 @@
-#include "util/number_words.h"
+#include <corvana/util/number_words.h>
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -1,9 +1,9 @@
-#include "util/sort_array.h"
+#include <corvana/util/sort_array.h>
 
 #include <algorithm>
 #include <numeric>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

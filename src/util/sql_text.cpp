@@ -1,9 +1,9 @@
-#include "util/sql_text.h"
+#include <corvana/util/sql_text.h>
 
 #include <cmath>
 #include <cstdio>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/button_look.h"
-#include "controls/basic/button_properties.h"
-#include "controls/basic/button_skin.h"
-#include "platform/error.h"
-#include "render/font.h"
-#include "render/picture.h"
-#include "render/skin.h"
-#include "render/surface.h"
+#include <corvana/controls/basic/button_look.h>
+#include <corvana/controls/basic/button_properties.h>
+#include <corvana/controls/basic/button_skin.h>
+#include <corvana/platform/error.h>
+#include <corvana/render/font.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/skin.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 namespace {

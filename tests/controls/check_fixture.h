@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/check_control.h"
-#include "framework/form.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/keys.h"
+#include <corvana/controls/basic/check_control.h>
+#include <corvana/framework/form.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/keys.h>
 
 namespace corvana::testing_support {
 

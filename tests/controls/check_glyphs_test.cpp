@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "controls/basic/check_glyphs.h"
+#include <corvana/controls/basic/check_glyphs.h>
 #include "framework/error_number.h"
-#include "platform/pixel_buffer.h"
-#include "render/surface.h"
+#include <corvana/platform/pixel_buffer.h>
+#include <corvana/render/surface.h>
 
 using namespace corvana;
 using corvana::testing_support::ErrorNumberOf;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "controls/basic/velaxp_check_box.h"
-#include "controls/basic/velaxp_option_button.h"
+#include <corvana/controls/basic/velaxp_check_box.h>
+#include <corvana/controls/basic/velaxp_option_button.h>
 #include "controls/check_fixture.h"
 #include "controls/golden_picture.h"
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/pixel_buffer.h"
-#include "platform/png_writer.h"
-#include "render/picture.h"
+#include <corvana/platform/pixel_buffer.h>
+#include <corvana/platform/png_writer.h>
+#include <corvana/render/picture.h>
 
 namespace corvana::testing_support {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "controls/list/image_list.h"
-#include "controls/list/image_stream.h"
-#include "controls/list/my_image_list.h"
+#include <corvana/controls/list/image_list.h>
+#include <corvana/controls/list/image_stream.h>
+#include <corvana/controls/list/my_image_list.h>
 #include "framework/error_number.h"
-#include "framework/form.h"
-#include "framework/form_file.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/headless/headless_backend.h"
-#include "render/skin.h"
+#include <corvana/framework/form.h>
+#include <corvana/framework/form_file.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/render/skin.h>
 
 using namespace corvana;
 using corvana::testing_support::ErrorNumberOf;

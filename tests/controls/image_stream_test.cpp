@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "controls/list/image_stream.h"
+#include <corvana/controls/list/image_stream.h>
 #include "framework/error_number.h"
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 using corvana::testing_support::ErrorNumberOf;

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "golden_picture.h"
-#include "framework/form.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/png_writer.h"
-#include "render/picture.h"
+#include <corvana/framework/form.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/png_writer.h>
+#include <corvana/render/picture.h>
 
 namespace corvana::labelprog_test {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "controls/basic/scroll_bar_look.h"
-#include "controls/basic/scroll_bar_skin.h"
-#include "render/skin.h"
-#include "render/surface.h"
+#include <corvana/controls/basic/scroll_bar_look.h>
+#include <corvana/controls/basic/scroll_bar_skin.h>
+#include <corvana/render/skin.h>
+#include <corvana/render/surface.h>
 
 using namespace corvana;
 

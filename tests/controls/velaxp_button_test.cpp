@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "golden_picture.h"
-#include "controls/basic/button_properties.h"
-#include "controls/basic/velaxp_button.h"
-#include "framework/control_registry.h"
+#include <corvana/controls/basic/button_properties.h>
+#include <corvana/controls/basic/velaxp_button.h>
+#include <corvana/framework/control_registry.h>
 #include "framework/error_number.h"
-#include "framework/form.h"
-#include "framework/form_file.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/png_writer.h"
-#include "render/picture.h"
+#include <corvana/framework/form.h>
+#include <corvana/framework/form_file.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/keys.h>
+#include <corvana/platform/png_writer.h>
+#include <corvana/render/picture.h>
 
 using namespace corvana;
 using corvana::testing_support::ErrorNumberOf;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/velaxp_check_box.h"
+#include <corvana/controls/basic/velaxp_check_box.h>
 #include "controls/check_fixture.h"
-#include "data/recordset.h"
-#include "framework/control_registry.h"
+#include <corvana/data/recordset/recordset.h>
+#include <corvana/framework/control_registry.h>
 #include "framework/error_number.h"
-#include "framework/form_file.h"
+#include <corvana/framework/form_file.h>
 #include "framework/test_controls.h"
-#include "platform/keys.h"
+#include <corvana/platform/keys.h>
 
 using namespace corvana;
 using corvana::testing_support::CheckFixture;

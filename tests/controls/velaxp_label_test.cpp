@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/velaxp_label.h"
+#include <corvana/controls/basic/velaxp_label.h>
 #include "controls/labelprog_fixture.h"
-#include "framework/control_registry.h"
-#include "render/font.h"
-#include "render/primitives.h"
-#include "render/text.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/render/font.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/text.h>
 
 using namespace corvana;
 using corvana::labelprog_test::ExpectGolden;

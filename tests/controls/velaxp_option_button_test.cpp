@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "controls/basic/velaxp_option_button.h"
+#include <corvana/controls/basic/velaxp_option_button.h>
 #include "controls/check_fixture.h"
-#include "framework/control_registry.h"
+#include <corvana/framework/control_registry.h>
 #include "framework/error_number.h"
-#include "framework/form_file.h"
+#include <corvana/framework/form_file.h>
 #include "framework/test_controls.h"
-#include "platform/keys.h"
+#include <corvana/platform/keys.h>
 
 using namespace corvana;
 using corvana::testing_support::CheckFixture;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/velaxp_progress_bar.h"
+#include <corvana/controls/basic/velaxp_progress_bar.h>
 #include "controls/labelprog_fixture.h"
-#include "framework/control_registry.h"
-#include "platform/png_writer.h"
-#include "render/primitives.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/platform/png_writer.h>
+#include <corvana/render/primitives.h>
 
 using namespace corvana;
 using corvana::labelprog_test::ExpectGolden;

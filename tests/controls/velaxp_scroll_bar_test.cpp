@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/velaxp_scroll_bar.h"
+#include <corvana/controls/basic/velaxp_scroll_bar.h>
 #include "controls/golden_picture.h"
-#include "framework/control_registry.h"
+#include <corvana/framework/control_registry.h>
 #include "framework/error_number.h"
-#include "framework/form.h"
-#include "framework/form_file.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "render/skin.h"
+#include <corvana/framework/form.h>
+#include <corvana/framework/form_file.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/render/skin.h>
 
 using namespace corvana;
 using corvana::testing_support::CompareWithGolden;

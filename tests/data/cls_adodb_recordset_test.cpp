@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/cls_adodb_recordset.h"
+#include <corvana/data/cls_adodb_recordset.h>
 #include "data/sqlite3_fixture.h"
 
 namespace corvana::testing {

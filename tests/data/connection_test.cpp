@@ -1,8 +1,8 @@
-#include "data/connection.h"
+#include <corvana/data/recordset/connection.h>
 
 #include <gtest/gtest.h>
 
-#include "data/recordset.h"
+#include <corvana/data/recordset/recordset.h>
 #include "recordset_fixture.h"
 
 namespace corvana {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <regex>
 
-#include "data/mysql5_recordset.h"
+#include <corvana/data/mysql/mysql5_recordset.h>
 #include "mysql5_fixture.h"
 
 namespace corvana::testing_support {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <tuple>
 
-#include "data/xlsx_export.h"
-#include "framework/date.h"
+#include <corvana/data/xlsx_export.h>
+#include <corvana/framework/date.h>
 #include "mysql5_fixture.h"
 
 namespace corvana::testing_support {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "data/mysql5_connection.h"
-#include "data/recordset.h"
+#include <corvana/data/mysql/mysql5_connection.h>
+#include <corvana/data/recordset/recordset.h>
 #include "mysql5_test_server.h"
 #include "recordset_fixture.h"
 

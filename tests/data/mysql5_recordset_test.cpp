@@ -3,8 +3,8 @@
 // lists and the row-by-row reader.
 #include <cmath>
 
-#include "data/mysql5_recordset.h"
-#include "data/mysql5_values.h"
+#include <corvana/data/mysql/mysql5_recordset.h>
+#include <corvana/data/mysql/mysql5_values.h>
 #include "mysql5_fixture.h"
 
 namespace corvana::testing_support {

@@ -1,7 +1,7 @@
 // The recordset wrapper over a MySQL connection, end to end against the server.
 #include <algorithm>
 
-#include "data/cls_adodb_recordset.h"
+#include <corvana/data/cls_adodb_recordset.h>
 #include "mysql5_fixture.h"
 
 namespace corvana::testing_support {

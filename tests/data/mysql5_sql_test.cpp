@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "data/mysql5_sql.h"
-#include "data/mysql5_values.h"
-#include "platform/error.h"
+#include <corvana/data/mysql/mysql5_sql.h>
+#include <corvana/data/mysql/mysql5_values.h>
+#include <corvana/platform/error.h>
 
 namespace corvana::mysql5 {
 namespace {

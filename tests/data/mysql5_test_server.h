@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "data/mysql5_connection.h"
+#include <corvana/data/mysql/mysql5_connection.h>
 
 namespace corvana::testing_support {
 

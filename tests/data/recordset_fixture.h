@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/recordset.h"
+#include <corvana/data/recordset/recordset.h>
 #include "framework/error_number.h"
 
 namespace corvana::testing_support {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/recordset.h"
+#include <corvana/data/recordset/recordset.h>
 #include "recordset_fixture.h"
 
 namespace corvana {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/connection.h"
-#include "data/recordset.h"
+#include <corvana/data/recordset/connection.h>
+#include <corvana/data/recordset/recordset.h>
 #include "recordset_fixture.h"
 
 namespace corvana {

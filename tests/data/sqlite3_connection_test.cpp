@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "data/sqlite3_fixture.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "render/my_functions.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/render/my_functions.h>
 
 namespace corvana::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/sqlite3_connection.h"
+#include <corvana/data/sqlite/sqlite3_connection.h>
 
 namespace corvana::testing {
 

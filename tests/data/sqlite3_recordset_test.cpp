@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/sqlite3_fixture.h"
-#include "data/sqlite3_recordset.h"
+#include <corvana/data/sqlite/sqlite3_recordset.h>
 
 namespace corvana::testing {
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "data/sqlite3_fixture.h"
-#include "data/sqlite3_recordset.h"
-#include "render/picture.h"
+#include <corvana/data/sqlite/sqlite3_recordset.h>
+#include <corvana/render/picture.h>
 
 namespace corvana::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/sqlite3_rewriter.h"
+#include <corvana/data/sqlite/sqlite3_rewriter.h>
 
 namespace corvana::sqlite3_detail {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "error_number.h"
 #include "test_controls.h"
-#include "platform/pointer.h"
+#include <corvana/platform/pointer.h>
 
 using namespace corvana;
 using namespace corvana::testing_support;

@@ -1,11 +1,11 @@
-#include "framework/date.h"
+#include <corvana/framework/date.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "framework/error_number.h"
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana::testing_support {
 

@@ -1,4 +1,4 @@
-#include "framework/event.h"
+#include <corvana/framework/event.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "error_number.h"
-#include "framework/form_file.h"
+#include <corvana/framework/form_file.h>
 #include "test_controls.h"
 
 using namespace corvana;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "error_number.h"
-#include "framework/send_keys.h"
+#include <corvana/framework/send_keys.h>
 #include "test_controls.h"
 
 using namespace corvana;

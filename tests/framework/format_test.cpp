@@ -1,8 +1,8 @@
-#include "framework/format.h"
+#include <corvana/framework/format.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 namespace {

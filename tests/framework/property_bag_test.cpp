@@ -1,11 +1,11 @@
-#include "framework/property_bag.h"
+#include <corvana/framework/property_bag.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 namespace {

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/control.h"
-#include "framework/control_registry.h"
-#include "framework/form.h"
-#include "framework/push_control.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/keys.h"
-#include "render/color.h"
-#include "render/surface.h"
+#include <corvana/framework/control.h>
+#include <corvana/framework/control_registry.h>
+#include <corvana/framework/form.h>
+#include <corvana/framework/push_control.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/keys.h>
+#include <corvana/render/color.h>
+#include <corvana/render/surface.h>
 
 namespace corvana::testing_support {
 

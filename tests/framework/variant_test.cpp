@@ -1,4 +1,4 @@
-#include "framework/variant.h"
+#include <corvana/framework/variant.h>
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "framework/error_number.h"
-#include "platform/error.h"
-#include "render/font_desc.h"
-#include "render/picture.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/font_desc.h>
+#include <corvana/render/picture.h>
 
 namespace corvana {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/xp.h"
+#include <corvana/framework/xp.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,13 +7,13 @@
 #include <array>
 #include <thread>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/png_writer.h"
-#include "platform/window.h"
-#include "render/my_functions.h"
-#include "render/surface.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/png_writer.h>
+#include <corvana/platform/window.h>
+#include <corvana/render/my_functions.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 namespace {

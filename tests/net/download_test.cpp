@@ -1,6 +1,6 @@
 // AsyncDownload against a loopback HTTP server run by the test and against local files: progress,
 // completion, failures and cancelling, all driven by the application loop on the real clock.
-#include "net/download.h"
+#include <corvana/net/download.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "net/net_fixture.h"
-#include "net/winsock_errors.h"
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
+#include <corvana/net/winsock_errors.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
 
 using namespace corvana;
 using corvana::nettest::RawSocket;

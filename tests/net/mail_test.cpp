@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "net/mail_message.h"
+#include <corvana/net/mail_message.h>
 #include "net_fixture.h"
 #include "netns.h"
-#include "util/base64.h"
+#include <corvana/util/base64.h>
 
 namespace corvana {
 namespace {

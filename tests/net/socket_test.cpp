@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/property_bag.h"
-#include "net/winsock_errors.h"
+#include <corvana/framework/property_bag.h>
+#include <corvana/net/winsock_errors.h>
 #include "net_fixture.h"
 
 namespace corvana {

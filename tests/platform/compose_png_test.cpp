@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "headless_fixture.h"
-#include "platform/compose.h"
-#include "platform/error.h"
-#include "platform/png_reader.h"
-#include "platform/png_writer.h"
+#include <corvana/platform/compose.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/png_reader.h>
+#include <corvana/platform/png_writer.h>
 
 using namespace corvana;
 using namespace corvana::testing;

@@ -1,10 +1,10 @@
-#include "platform/edit_box.h"
+#include <corvana/platform/widgets/edit_box.h>
 
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
-#include "platform/menu.h"
-#include "platform/message_params.h"
+#include <corvana/platform/widgets/menu.h>
+#include <corvana/platform/message_params.h>
 
 using namespace corvana;
 using namespace corvana::testing;

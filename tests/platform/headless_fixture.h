@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/keys.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/keys.h>
+#include <corvana/platform/window.h>
 
 namespace corvana::testing {
 

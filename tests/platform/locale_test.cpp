@@ -1,8 +1,8 @@
-#include "platform/locale.h"
+#include <corvana/platform/locale.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "headless_fixture.h"
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 using namespace corvana::testing;

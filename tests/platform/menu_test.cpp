@@ -1,9 +1,9 @@
-#include "platform/menu.h"
+#include <corvana/platform/widgets/menu.h>
 
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 using namespace corvana::testing;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
-#include "platform/edit_box.h"
-#include "render/font_text_renderer.h"
-#include "render/message_hook_object.h"
-#include "render/surface.h"
+#include <corvana/platform/widgets/edit_box.h>
+#include <corvana/render/font_text_renderer.h>
+#include <corvana/render/message_hook_object.h>
+#include <corvana/render/surface.h>
 
 using namespace corvana;
 using namespace corvana::testing;

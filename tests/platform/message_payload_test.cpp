@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "headless_fixture.h"
-#include "platform/error.h"
-#include "platform/message_params.h"
+#include <corvana/platform/error.h>
+#include <corvana/platform/message_params.h>
 
 using namespace corvana;
 using namespace corvana::testing;

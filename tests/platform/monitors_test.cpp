@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
-#include "platform/popup.h"
+#include <corvana/platform/widgets/popup.h>
 
 using namespace corvana;
 using namespace corvana::testing;

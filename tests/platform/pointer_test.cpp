@@ -1,11 +1,11 @@
-#include "platform/pointer.h"
+#include <corvana/platform/pointer.h>
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "headless_fixture.h"
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 using namespace corvana::testing;

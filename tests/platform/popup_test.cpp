@@ -1,4 +1,4 @@
-#include "platform/popup.h"
+#include <corvana/platform/widgets/popup.h>
 
 #include <gtest/gtest.h>
 

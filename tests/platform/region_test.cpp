@@ -1,4 +1,4 @@
-#include "platform/region.h"
+#include <corvana/platform/region.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/system_sound.h"
+#include <corvana/platform/system_sound.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "headless_fixture.h"
-#include "platform/temp_file.h"
+#include <corvana/platform/temp_file.h>
 
 using namespace corvana;
 using namespace corvana::testing;

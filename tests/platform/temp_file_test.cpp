@@ -1,4 +1,4 @@
-#include "platform/temp_file.h"
+#include <corvana/platform/temp_file.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "platform/tooltip.h"
+#include <corvana/platform/widgets/tooltip.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
-#include "platform/message_params.h"
+#include <corvana/platform/message_params.h>
 
 using namespace corvana;
 using namespace corvana::testing;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_fixture.h"
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 using namespace corvana::testing;

@@ -1,4 +1,4 @@
-#include "render/color.h"
+#include <corvana/render/color.h>
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <fstream>
 #include <thread>
 
-#include "render/desktop_settings.h"
-#include "render/my_functions.h"
+#include <corvana/render/desktop_settings.h>
+#include <corvana/render/my_functions.h>
 
 using namespace corvana;
 

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/temp_file.h"
-#include "platform/tooltip.h"
-#include "render/desktop_settings.h"
-#include "render/font.h"
-#include "render/font_text_renderer.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/temp_file.h>
+#include <corvana/platform/widgets/tooltip.h>
+#include <corvana/render/desktop_settings.h>
+#include <corvana/render/font.h>
+#include <corvana/render/font_text_renderer.h>
 
 using namespace corvana;
 namespace fs = std::filesystem;

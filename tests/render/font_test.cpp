@@ -1,8 +1,8 @@
 // Font resolution, metrics, glyph caching and the agreement of measuring with drawing.
 #include <gtest/gtest.h>
 
-#include "render/font.h"
-#include "render/surface.h"
+#include <corvana/render/font.h>
+#include <corvana/render/surface.h>
 
 using namespace corvana;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/locale.h"
-#include "render/my_functions.h"
+#include <corvana/platform/locale.h>
+#include <corvana/render/my_functions.h>
 
 using namespace corvana;
 

@@ -1,12 +1,12 @@
-#include "render/my_functions.h"
+#include <corvana/render/my_functions.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
 
-#include "render/primitives.h"
-#include "render/trans_blt.h"
+#include <corvana/render/primitives.h>
+#include <corvana/render/trans_blt.h>
 
 using namespace corvana;
 

@@ -1,10 +1,10 @@
-#include "render/picture_pointer.h"
+#include <corvana/render/picture_pointer.h>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 using namespace corvana;
 

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/error.h"
-#include "render/picture.h"
-#include "render/surface.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/surface.h>
 
 using namespace corvana;
 

@@ -1,4 +1,4 @@
-#include "render/primitives.h"
+#include <corvana/render/primitives.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The skin artwork registry: registration, lookup by number and name, errors, and lazy drawing.
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
-#include "render/skin.h"
-#include "render/surface.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/skin.h>
+#include <corvana/render/surface.h>
 
 using namespace corvana;
 

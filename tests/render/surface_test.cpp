@@ -1,4 +1,4 @@
-#include "render/surface.h"
+#include <corvana/render/surface.h>
 
 #include <gtest/gtest.h>
 

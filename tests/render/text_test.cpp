@@ -3,9 +3,9 @@
 // must equal (right alignment = left alignment moved by the free width, and so on).
 #include <gtest/gtest.h>
 
-#include "render/font.h"
-#include "render/surface.h"
-#include "render/text.h"
+#include <corvana/render/font.h>
+#include <corvana/render/surface.h>
+#include <corvana/render/text.h>
 
 using namespace corvana;
 

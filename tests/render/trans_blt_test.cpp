@@ -1,4 +1,4 @@
-#include "render/trans_blt.h"
+#include <corvana/render/trans_blt.h>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // child window under the pointer.
 #include <chrono>
 
-#include "platform/application.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/headless/headless_backend.h>
+#include <corvana/platform/window.h>
 #include "sdl/sdl_fixture.h"
 
 namespace corvana::testing {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/sdl/sdl_backend.h"
+#include <corvana/platform/error.h>
+#include <corvana/platform/sdl/sdl_backend.h>
 #include "sdl/x_probe.h"
 
 namespace corvana::testing {

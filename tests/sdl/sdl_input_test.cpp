@@ -2,7 +2,7 @@
 // virtual-key codes with their text, the cursor, lock keys, and waiting on input and descriptors.
 #include <unistd.h>
 
-#include "platform/keys.h"
+#include <corvana/platform/keys.h>
 #include "sdl/sdl_fixture.h"
 
 namespace corvana::testing {

@@ -1,9 +1,9 @@
 // Window states, displays and the close request on a real desktop with a window manager: an
 // Application on the SDL backend minimises, maximises to the work area and restores a borderless
 // form, and a handler refuses the window manager's close. Openbox runs for each test.
-#include "platform/application.h"
-#include "platform/message_params.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/message_params.h>
+#include <corvana/platform/window.h>
 #include "sdl/openbox_session.h"
 #include "sdl/sdl_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/geometry.h"
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana::testing {
 

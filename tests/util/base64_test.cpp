@@ -1,4 +1,4 @@
-#include "util/base64.h"
+#include <corvana/util/base64.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "util/checksum.h"
-#include "util/sort_array.h"
+#include <corvana/platform/error.h>
+#include <corvana/util/checksum.h>
+#include <corvana/util/sort_array.h>
 
 namespace corvana {
 namespace {

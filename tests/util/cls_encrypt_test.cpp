@@ -1,4 +1,4 @@
-#include "util/cls_encrypt.h"
+#include <corvana/util/cls_encrypt.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "util/crypto_provider.h"
-#include "util/hex.h"
+#include <corvana/platform/error.h>
+#include <corvana/util/crypto_provider.h>
+#include <corvana/util/hex.h>
 
 namespace corvana {
 namespace {

@@ -1,11 +1,11 @@
-#include "util/number_words.h"
+#include <corvana/util/number_words.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 namespace {

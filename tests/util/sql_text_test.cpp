@@ -1,4 +1,4 @@
-#include "util/sql_text.h"
+#include <corvana/util/sql_text.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 namespace {

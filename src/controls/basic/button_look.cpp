@@ -1,15 +1,15 @@
-#include "controls/basic/button_look.h"
+#include <corvana/controls/basic/button_look.h>
 
 #include <cmath>
 #include <memory>
 
-#include "controls/basic/button_skin.h"
-#include "framework/variant.h"
-#include "platform/error.h"
-#include "render/font.h"
-#include "render/primitives.h"
-#include "render/text.h"
-#include "render/trans_blt.h"
+#include <corvana/controls/basic/button_skin.h>
+#include <corvana/framework/variant.h>
+#include <corvana/platform/error.h>
+#include <corvana/render/font.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/text.h>
+#include <corvana/render/trans_blt.h>
 
 namespace corvana {
 

@@ -33,11 +33,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/geometry.h"
-#include "render/color.h"
-#include "render/font_desc.h"
-#include "render/picture.h"
-#include "render/surface.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/render/color.h>
+#include <corvana/render/font_desc.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -1,9 +1,9 @@
-#include "controls/basic/button_properties.h"
+#include <corvana/controls/basic/button_properties.h>
 
 #include <type_traits>
 #include <variant>
 
-#include "framework/variant.h"
+#include <corvana/framework/variant.h>
 
 namespace corvana {
 

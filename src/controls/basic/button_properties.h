@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "controls/basic/button_look.h"
-#include "framework/property_bag.h"
+#include <corvana/controls/basic/button_look.h>
+#include <corvana/framework/property_bag.h>
 
 namespace corvana {
 

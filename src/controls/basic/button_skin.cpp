@@ -1,4 +1,4 @@
-#include "controls/basic/button_skin.h"
+#include <corvana/controls/basic/button_skin.h>
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "render/primitives.h"
-#include "render/skin.h"
+#include <corvana/render/primitives.h>
+#include <corvana/render/skin.h>
 
 namespace corvana {
 

@@ -12,9 +12,9 @@
 // the glowing area is left alone, so the glow never covers a button's frame.
 #pragma once
 
-#include "platform/geometry.h"
-#include "render/color.h"
-#include "render/surface.h"
+#include <corvana/platform/geometry.h>
+#include <corvana/render/color.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

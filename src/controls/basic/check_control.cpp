@@ -1,8 +1,8 @@
 // The check box's and option button's shared painting, input and property procedures.
-#include "controls/basic/check_control.h"
+#include <corvana/controls/basic/check_control.h>
 
-#include "platform/keys.h"
-#include "render/text.h"
+#include <corvana/platform/keys.h>
+#include <corvana/render/text.h>
 
 namespace corvana {
 

@@ -42,10 +42,10 @@
 #include <string>
 #include <string_view>
 
-#include "controls/basic/back_style.h"
-#include "controls/basic/check_glyphs.h"
-#include "framework/control.h"
-#include "framework/property_table.h"
+#include <corvana/controls/back_style.h>
+#include <corvana/controls/basic/check_glyphs.h>
+#include <corvana/framework/control.h>
+#include <corvana/framework/property_table.h>
 
 namespace corvana {
 

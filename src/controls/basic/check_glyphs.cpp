@@ -1,13 +1,13 @@
 // The check box and option button glyphs: one painter per (scheme, id), registered lazily.
-#include "controls/basic/check_glyphs.h"
+#include <corvana/controls/basic/check_glyphs.h>
 
 #include <algorithm>
 #include <mutex>
 #include <string>
 
-#include "platform/error.h"
-#include "render/skin.h"
-#include "render/trans_blt.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/skin.h>
+#include <corvana/render/trans_blt.h>
 
 namespace corvana {
 

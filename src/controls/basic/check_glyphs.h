@@ -32,9 +32,9 @@
 #include <array>
 #include <string_view>
 
-#include "render/color.h"
-#include "render/picture.h"
-#include "render/surface.h"
+#include <corvana/render/color.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

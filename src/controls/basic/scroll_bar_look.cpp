@@ -1,9 +1,9 @@
-#include "controls/basic/scroll_bar_look.h"
+#include <corvana/controls/basic/scroll_bar_look.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "render/skin.h"
+#include <corvana/render/skin.h>
 
 namespace corvana {
 

@@ -31,8 +31,8 @@
 
 #include <cstdint>
 
-#include "controls/basic/scroll_bar_skin.h"
-#include "render/surface.h"
+#include <corvana/controls/basic/scroll_bar_skin.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -1,14 +1,14 @@
 // The scroll bars' artwork, drawn anew: arrow buttons in code from the thumb's rows, grips and the
 // arrow glyph as pixel text.
-#include "controls/basic/scroll_bar_skin.h"
+#include <corvana/controls/basic/scroll_bar_skin.h>
 
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "render/skin.h"
-#include "render/surface.h"
+#include <corvana/platform/error.h>
+#include <corvana/render/skin.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -24,7 +24,7 @@
 
 #include <array>
 
-#include "render/color.h"
+#include <corvana/render/color.h>
 
 namespace corvana {
 

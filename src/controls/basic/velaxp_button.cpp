@@ -1,14 +1,14 @@
 // VelaXPButton: property table, assignments and the button's own reactions to the push behaviour.
-#include "controls/basic/velaxp_button.h"
+#include <corvana/controls/basic/velaxp_button.h>
 
 #include <functional>
 #include <optional>
 #include <type_traits>
 
-#include "controls/basic/button_properties.h"
-#include "framework/control_registry.h"
-#include "platform/error.h"
-#include "platform/keys.h"
+#include <corvana/controls/basic/button_properties.h>
+#include <corvana/framework/control_registry.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/keys.h>
 
 namespace corvana {
 

@@ -32,8 +32,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controls/basic/button_look.h"
-#include "framework/push_control.h"
+#include <corvana/controls/basic/button_look.h>
+#include <corvana/framework/push_control.h>
 
 namespace corvana {
 

@@ -1,12 +1,12 @@
 // VelaXPCheckBox: property table, value cycle, focus look and the field binding.
-#include "controls/basic/velaxp_check_box.h"
+#include <corvana/controls/basic/velaxp_check_box.h>
 
 #include <cstdlib>
 #include <functional>
 
-#include "data/recordset.h"
-#include "framework/control_registry.h"
-#include "platform/error.h"
+#include <corvana/data/recordset/recordset.h>
+#include <corvana/framework/control_registry.h>
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

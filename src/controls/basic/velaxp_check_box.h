@@ -27,8 +27,8 @@
 #include <memory>
 #include <string>
 
-#include "controls/basic/check_control.h"
-#include "controls/basic/field_binding.h"
+#include <corvana/controls/basic/check_control.h>
+#include <corvana/controls/field_binding.h>
 
 namespace corvana {
 

@@ -1,16 +1,16 @@
 // VelaXPLabel: property table, layout, painting and the hover and link behaviour.
-#include "controls/basic/velaxp_label.h"
+#include <corvana/controls/basic/velaxp_label.h>
 
 #include <algorithm>
 
-#include "framework/control_registry.h"
-#include "framework/variant.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "render/font.h"
-#include "render/primitives.h"
-#include "render/text.h"
-#include "render/trans_blt.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/framework/variant.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/render/font.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/text.h>
+#include <corvana/render/trans_blt.h>
 
 namespace corvana {
 

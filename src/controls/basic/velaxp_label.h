@@ -42,10 +42,10 @@
 #include <string>
 #include <string_view>
 
-#include "controls/basic/back_style.h"
-#include "controls/basic/button_look.h"  // enTextAlignment, shared with the button
-#include "framework/control.h"
-#include "platform/window.h"
+#include <corvana/controls/back_style.h>
+#include <corvana/controls/basic/button_look.h>  // enTextAlignment, shared with the button
+#include <corvana/framework/control.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

@@ -1,12 +1,12 @@
 // VelaXPOptionButton: property table, the click and the group rule.
-#include "controls/basic/velaxp_option_button.h"
+#include <corvana/controls/basic/velaxp_option_button.h>
 
 #include <functional>
 #include <utility>
 #include <vector>
 
-#include "framework/control_registry.h"
-#include "platform/error.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/basic/check_control.h"
+#include <corvana/controls/basic/check_control.h>
 
 namespace corvana {
 

@@ -1,5 +1,5 @@
 // VelaXPProgressBar: property table, value arithmetic, painting, searching and downloads.
-#include "controls/basic/velaxp_progress_bar.h"
+#include <corvana/controls/basic/velaxp_progress_bar.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <fstream>
 #include <optional>
 
-#include "framework/control_registry.h"
-#include "platform/application.h"
-#include "platform/error.h"
-#include "render/font.h"
-#include "render/primitives.h"
-#include "render/text.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/render/font.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/text.h>
 
 namespace corvana {
 

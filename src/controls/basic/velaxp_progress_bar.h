@@ -37,8 +37,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/control.h"
-#include "net/download.h"
+#include <corvana/framework/control.h>
+#include <corvana/net/download.h>
 
 namespace corvana {
 

@@ -1,11 +1,11 @@
 // The scroll bars: property tables, assignments and the interaction table of velaxp_scroll_bar.h.
-#include "controls/basic/velaxp_scroll_bar.h"
+#include <corvana/controls/basic/velaxp_scroll_bar.h>
 
 #include <cmath>
 
-#include "framework/control_registry.h"
-#include "platform/application.h"
-#include "platform/error.h"
+#include <corvana/framework/control_registry.h>
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

@@ -44,8 +44,8 @@
 
 #include <cstdint>
 
-#include "controls/basic/scroll_bar_look.h"
-#include "framework/control.h"
+#include <corvana/controls/basic/scroll_bar_look.h>
+#include <corvana/framework/control.h>
 
 namespace corvana {
 

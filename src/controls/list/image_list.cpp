@@ -1,12 +1,12 @@
 // ImageList: storage at the list's cell size and depth, the handle table, and drawing.
-#include "controls/list/image_list.h"
+#include <corvana/controls/list/image_list.h>
 
 #include <algorithm>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "platform/error.h"
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

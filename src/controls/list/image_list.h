@@ -26,11 +26,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pixel_buffer.h"
-#include "render/color.h"
-#include "render/my_functions.h"
-#include "render/primitives.h"
-#include "render/surface.h"
+#include <corvana/platform/pixel_buffer.h>
+#include <corvana/render/color.h>
+#include <corvana/render/my_functions.h>
+#include <corvana/render/primitives.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -1,10 +1,10 @@
 // Image stream and images collection file: writer and bounds-checked reader.
-#include "controls/list/image_stream.h"
+#include <corvana/controls/list/image_stream.h>
 
 #include <cmath>
 
-#include "platform/error.h"
-#include "platform/utf8.h"
+#include <corvana/platform/error.h>
+#include <corvana/platform/utf8.h>
 
 namespace corvana {
 

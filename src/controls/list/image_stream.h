@@ -45,7 +45,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pixel_buffer.h"
+#include <corvana/platform/pixel_buffer.h>
 
 namespace corvana {
 

@@ -1,5 +1,5 @@
 // MyImageList: keys, loaders, drawing, the property bag and collection files.
-#include "controls/list/my_image_list.h"
+#include <corvana/controls/list/my_image_list.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <mutex>
 #include <system_error>
 
-#include "controls/list/image_stream.h"
-#include "framework/control_registry.h"
-#include "platform/error.h"
+#include <corvana/controls/list/image_stream.h>
+#include <corvana/framework/control_registry.h>
+#include <corvana/platform/error.h>
 
 namespace corvana {
 

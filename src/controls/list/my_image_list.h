@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "controls/list/image_list.h"
-#include "framework/control.h"
-#include "framework/variant.h"
-#include "render/picture.h"
-#include "render/skin.h"
-#include "render/surface.h"
+#include <corvana/controls/list/image_list.h>
+#include <corvana/framework/control.h>
+#include <corvana/framework/variant.h>
+#include <corvana/render/picture.h>
+#include <corvana/render/skin.h>
+#include <corvana/render/surface.h>
 
 namespace corvana {
 

@@ -1,15 +1,15 @@
-#include "platform/headless/headless_backend.h"
+#include <corvana/platform/headless/headless_backend.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 
-#include "platform/application.h"
-#include "platform/compose.h"
-#include "platform/error.h"
-#include "platform/keys.h"
-#include "platform/png_writer.h"
-#include "platform/window.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/compose.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/keys.h>
+#include <corvana/platform/png_writer.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_backend.h"
+#include <corvana/platform/sdl/sdl_backend.h>
 
 #include <SDL.h>
 
@@ -9,11 +9,11 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/application.h"
-#include "platform/error.h"
-#include "platform/sdl/sdl_keys.h"
-#include "platform/sdl/sdl_sound.h"
-#include "platform/sdl/sdl_x11.h"
+#include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
+#include <corvana/platform/sdl/sdl_keys.h>
+#include <corvana/platform/sdl/sdl_sound.h>
+#include <corvana/platform/sdl/sdl_x11.h>
 
 namespace corvana {
 

@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include <corvana/platform/backend.h>
 
 namespace corvana {
 

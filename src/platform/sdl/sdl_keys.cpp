@@ -1,7 +1,7 @@
-#include "platform/sdl/sdl_keys.h"
+#include <corvana/platform/sdl/sdl_keys.h>
 
-#include "platform/backend.h"
-#include "platform/keys.h"
+#include <corvana/platform/backend.h>
+#include <corvana/platform/keys.h>
 
 namespace corvana::sdl {
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <map>
 
-#include "platform/pointer.h"
-#include "platform/sdl/sdl_backend.h"
+#include <corvana/platform/pointer.h>
+#include <corvana/platform/sdl/sdl_backend.h>
 
 namespace corvana {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_sound.h"
+#include <corvana/platform/sdl/sdl_sound.h>
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_x11.h"
+#include <corvana/platform/sdl/sdl_x11.h>
 
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>

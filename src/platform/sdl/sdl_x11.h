@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/backend.h"
+#include <corvana/platform/backend.h>
 
 namespace corvana::sdl {
 

@@ -1,0 +1,32 @@
+// BackStyleEnum: whether a control paints its own background or lets its container show through.
+// Shared by the controls that offer the choice (label, check box, option button, data control).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <corvana/platform/messages.h>
+#include <corvana/platform/window.h>
+
+namespace corvana {
+
+enum BackStyleEnum : int16_t { BkTransparent = 0, BkOpaque = 1 };
+
+// A see-through control shows its container's image, so it paints again after every paint of the
+// container: `hook` stays on the container's paints while `back_style` is transparent and the
+// control has a container, and is removed otherwise.
+inline void FollowContainerPaints(MessageHook& hook, Window* container, BackStyleEnum back_style,
+                                  std::function<void()> repaint) {
+  if (back_style != BkTransparent || container == nullptr) {
+    hook.Remove();
+    return;
+  }
+  if (hook.Attached()) return;
+  hook = container->AddHook({WM_PAINT}, [repaint = std::move(repaint)](Message& msg, HookNext& next) -> intptr_t {
+    const intptr_t result = next(msg);
+    repaint();
+    return result;
+  });
+}
+
+}  // namespace corvana
