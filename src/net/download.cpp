@@ -1,5 +1,7 @@
 #include <corvana/net/download.h>
 
+#include <curl/curl.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +9,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <map>
 #include <mutex>
 
 #include <corvana/net/winsock_errors.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/messages.h>
+#include <corvana/platform/window.h>
 
 namespace corvana {
 
@@ -65,11 +69,74 @@ std::pair<int32_t, std::string> FileError(int err, const std::string& path) {
 
 }  // namespace
 
-AsyncDownload::AsyncDownload(Application& app, Window* parent) : app_(app), window_(app, MessageWindowOptions(parent, "AsyncDownload")) {
+struct AsyncDownload::Impl {
+  enum class Kind { Idle, File, Web };
+
+  Impl(AsyncDownload& owner, Application& app, Window* parent);
+  ~Impl();
+
+  void Start(const std::string& target, const DownloadOptions& options);
+  void Cancel();
+  int64_t BytesRead() const { return static_cast<int64_t>(data_.size()); }
+
+  intptr_t HandleMessage(Message& msg);
+  void StartFile(const std::string& path);
+  void StartWeb(const std::string& url);
+  void ReadFileChunk();
+  void OnCurlSocket(int fd, int what);
+  void OnCurlTimer(long timeoutMs);
+  void DriveCurl(int fd, int events);
+  // Raises Progress when more data arrived; false when the download ended or died meanwhile.
+  bool ReportProgress();
+  void FinishWeb(CURLcode result);
+  void Succeed();
+  void Fail(int32_t code, const std::string& description);
+  // Posts a failure found before anything started.
+  void FailLater(int32_t code, const std::string& description);
+  void Release();
+
+  static int SocketCallback(CURL* easy, curl_socket_t fd, int what, void* self, void* socketData);
+  static int TimerCallback(CURLM* multi, long timeoutMs, void* self);
+  static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
+
+  AsyncDownload& owner_;  // whose events are raised; it owns this and dies with it
+  Application& app_;
+  Window window_;
+  Kind kind_ = Kind::Idle;
+  uint64_t generation_ = 0;  // stale posted messages carry an older number
+  std::string target_;
+  DownloadOptions options_;
+  std::vector<uint8_t> data_;
+  int64_t reported_ = -1;
+  int64_t total_ = 0;
+  long response_code_ = 0;
+  int file_ = -1;
+  CURLM* multi_ = nullptr;
+  CURL* easy_ = nullptr;
+  char curl_error_[CURL_ERROR_SIZE] = {};
+  std::map<int, int> watches_;  // socket -> watch id
+  int32_t pending_code_ = 0;
+  std::string pending_description_;
+  Liveness liveness_;
+};
+
+AsyncDownload::AsyncDownload(Application& app, Window* parent) : impl_(std::make_unique<Impl>(*this, app, parent)) {}
+
+AsyncDownload::~AsyncDownload() = default;
+
+void AsyncDownload::Start(const std::string& target, const DownloadOptions& options) { impl_->Start(target, options); }
+void AsyncDownload::Cancel() { impl_->Cancel(); }
+bool AsyncDownload::Running() const { return impl_->kind_ != Impl::Kind::Idle; }
+const std::string& AsyncDownload::Target() const { return impl_->target_; }
+int64_t AsyncDownload::BytesRead() const { return impl_->BytesRead(); }
+long AsyncDownload::ResponseCode() const { return impl_->response_code_; }
+
+AsyncDownload::Impl::Impl(AsyncDownload& owner, Application& app, Window* parent)
+    : owner_(owner), app_(app), window_(app, MessageWindowOptions(parent, "AsyncDownload")) {
   window_.SetHandler([this](Message& msg) { return HandleMessage(msg); });
 }
 
-AsyncDownload::~AsyncDownload() {
+AsyncDownload::Impl::~Impl() {
   Release();
   window_.SetHandler(nullptr);
 }
@@ -77,7 +144,7 @@ AsyncDownload::~AsyncDownload() {
 // ---------------------------------------------------------------------------------------------
 // Starting and ending
 
-void AsyncDownload::Start(const std::string& target, const DownloadOptions& options) {
+void AsyncDownload::Impl::Start(const std::string& target, const DownloadOptions& options) {
   Cancel();
   target_ = target;
   options_ = options;
@@ -98,13 +165,13 @@ void AsyncDownload::Start(const std::string& target, const DownloadOptions& opti
   }
 }
 
-void AsyncDownload::Cancel() {
+void AsyncDownload::Impl::Cancel() {
   Release();
   data_.clear();
 }
 
 // Drops everything the running download holds; no event follows.
-void AsyncDownload::Release() {
+void AsyncDownload::Impl::Release() {
   ++generation_;
   kind_ = Kind::Idle;
   pending_code_ = 0;
@@ -127,28 +194,28 @@ void AsyncDownload::Release() {
   }
 }
 
-void AsyncDownload::FailLater(int32_t code, const std::string& description) {
+void AsyncDownload::Impl::FailLater(int32_t code, const std::string& description) {
   kind_ = Kind::File;  // running until the failure is delivered
   pending_code_ = code;
   pending_description_ = description;
   window_.Post(kMsgFailLater, static_cast<intptr_t>(generation_));
 }
 
-void AsyncDownload::Succeed() {
+void AsyncDownload::Impl::Succeed() {
   std::vector<uint8_t> data = std::move(data_);
   Release();
   data_.clear();
-  on.Complete.Raise(data);
+  owner_.on.Complete.Raise(data);
 }
 
-void AsyncDownload::Fail(int32_t code, const std::string& description) {
+void AsyncDownload::Impl::Fail(int32_t code, const std::string& description) {
   Release();
   data_.clear();
   std::string text = description;
-  on.Error.Raise(code, text);
+  owner_.on.Error.Raise(code, text);
 }
 
-bool AsyncDownload::ReportProgress() {
+bool AsyncDownload::Impl::ReportProgress() {
   const int64_t read = BytesRead();
   if (read == reported_ || read == 0) return true;
   const uint64_t generation = generation_;
@@ -157,11 +224,11 @@ bool AsyncDownload::ReportProgress() {
                             target_};
   reported_ = read;
   Liveness::Guard self = liveness_.Watch();
-  on.Progress.Raise(info);
+  owner_.on.Progress.Raise(info);
   return self.Alive() && generation == generation_;
 }
 
-intptr_t AsyncDownload::HandleMessage(Message& msg) {
+intptr_t AsyncDownload::Impl::HandleMessage(Message& msg) {
   switch (msg.number) {
     case kMsgSocket: {
       const int fd = static_cast<int>(msg.wParam);
@@ -200,7 +267,7 @@ intptr_t AsyncDownload::HandleMessage(Message& msg) {
 // ---------------------------------------------------------------------------------------------
 // Local files
 
-void AsyncDownload::StartFile(const std::string& path) {
+void AsyncDownload::Impl::StartFile(const std::string& path) {
   // Non-blocking, so a FIFO cannot hold the loop while it waits for a writer.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -222,7 +289,7 @@ void AsyncDownload::StartFile(const std::string& path) {
   window_.Post(kMsgFileChunk, static_cast<intptr_t>(generation_));
 }
 
-void AsyncDownload::ReadFileChunk() {
+void AsyncDownload::Impl::ReadFileChunk() {
   const size_t before = data_.size();
   data_.resize(before + options_.FileChunkBytes);
   ssize_t n;
@@ -245,7 +312,7 @@ void AsyncDownload::ReadFileChunk() {
   const uint64_t generation = generation_;
   DownloadProgressInfo info{BytesRead(), BytesRead(), vbAsyncStatusCodeEndDownloadData, target_};
   Liveness::Guard self = liveness_.Watch();
-  on.Progress.Raise(info);
+  owner_.on.Progress.Raise(info);
   if (!self || generation != generation_) return;
   Succeed();
 }
@@ -253,7 +320,7 @@ void AsyncDownload::ReadFileChunk() {
 // ---------------------------------------------------------------------------------------------
 // Web resources
 
-void AsyncDownload::StartWeb(const std::string& url) {
+void AsyncDownload::Impl::StartWeb(const std::string& url) {
   GlobalInit();
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
@@ -272,11 +339,11 @@ void AsyncDownload::StartWeb(const std::string& url) {
   curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.ConnectTimeoutMs));
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Corvana");
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curl_error_);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &AsyncDownload::WriteCallback);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &Impl::WriteCallback);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &AsyncDownload::SocketCallback);
+  curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Impl::SocketCallback);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &AsyncDownload::TimerCallback);
+  curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Impl::TimerCallback);
   curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
   kind_ = Kind::Web;
   total_ = 0;
@@ -290,24 +357,24 @@ void AsyncDownload::StartWeb(const std::string& url) {
   }
 }
 
-int AsyncDownload::SocketCallback(CURL* /*easy*/, curl_socket_t fd, int what, void* self, void* /*socketData*/) {
-  static_cast<AsyncDownload*>(self)->OnCurlSocket(fd, what);
+int AsyncDownload::Impl::SocketCallback(CURL* /*easy*/, curl_socket_t fd, int what, void* self, void* /*socketData*/) {
+  static_cast<Impl*>(self)->OnCurlSocket(fd, what);
   return 0;
 }
 
-int AsyncDownload::TimerCallback(CURLM* /*multi*/, long timeoutMs, void* self) {
-  static_cast<AsyncDownload*>(self)->OnCurlTimer(timeoutMs);
+int AsyncDownload::Impl::TimerCallback(CURLM* /*multi*/, long timeoutMs, void* self) {
+  static_cast<Impl*>(self)->OnCurlTimer(timeoutMs);
   return 0;
 }
 
-size_t AsyncDownload::WriteCallback(char* data, size_t size, size_t count, void* self) {
-  auto* download = static_cast<AsyncDownload*>(self);
+size_t AsyncDownload::Impl::WriteCallback(char* data, size_t size, size_t count, void* self) {
+  auto* download = static_cast<Impl*>(self);
   const size_t bytes = size * count;
   download->data_.insert(download->data_.end(), data, data + bytes);
   return bytes;
 }
 
-void AsyncDownload::OnCurlSocket(int fd, int what) {
+void AsyncDownload::Impl::OnCurlSocket(int fd, int what) {
   if (auto it = watches_.find(fd); it != watches_.end()) {
     app_.UnwatchDescriptor(it->second);
     watches_.erase(it);
@@ -320,7 +387,7 @@ void AsyncDownload::OnCurlSocket(int fd, int what) {
 }
 
 // libcurl must not be re-entered from its own callbacks, so a timeout of 0 is posted.
-void AsyncDownload::OnCurlTimer(long timeoutMs) {
+void AsyncDownload::Impl::OnCurlTimer(long timeoutMs) {
   window_.KillTimer(kCurlTimerId);
   if (timeoutMs < 0) return;
   if (timeoutMs == 0) {
@@ -330,7 +397,7 @@ void AsyncDownload::OnCurlTimer(long timeoutMs) {
   window_.SetTimer(kCurlTimerId, static_cast<int>(std::min<long>(timeoutMs, 1L << 30)));
 }
 
-void AsyncDownload::DriveCurl(int fd, int events) {
+void AsyncDownload::Impl::DriveCurl(int fd, int events) {
   int running = 0;
   curl_multi_socket_action(multi_, fd, events, &running);
   curl_off_t length = -1;
@@ -346,14 +413,14 @@ void AsyncDownload::DriveCurl(int fd, int events) {
   }
 }
 
-void AsyncDownload::FinishWeb(CURLcode result) {
+void AsyncDownload::Impl::FinishWeb(CURLcode result) {
   curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response_code_);
   if (result == CURLE_OK && response_code_ < 400) {
     const uint64_t generation = generation_;
     DownloadProgressInfo info{BytesRead(), std::max<int64_t>(total_, BytesRead()), vbAsyncStatusCodeEndDownloadData,
                               target_};
     Liveness::Guard self = liveness_.Watch();
-    on.Progress.Raise(info);
+    owner_.on.Progress.Raise(info);
     if (!self || generation != generation_) return;
     Succeed();
     return;

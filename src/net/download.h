@@ -23,19 +23,17 @@
 // the reader to other schemes or to local files.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <corvana/framework/event.h>
-#include <corvana/platform/window.h>
 
 namespace corvana {
 
 class Application;
+class Window;
 
 // The host's status numbers of an asynchronous read.
 enum AsyncStatusCode : int32_t {
@@ -83,53 +81,17 @@ class AsyncDownload {
   void Start(const std::string& target, const DownloadOptions& options = {});
   void Cancel();
 
-  bool Running() const { return kind_ != Kind::Idle; }
-  const std::string& Target() const { return target_; }
-  int64_t BytesRead() const { return static_cast<int64_t>(data_.size()); }
+  bool Running() const;
+  const std::string& Target() const;
+  int64_t BytesRead() const;
   // The status of the last web answer (0 for files and before an answer).
-  long ResponseCode() const { return response_code_; }
+  long ResponseCode() const;
 
  private:
-  enum class Kind { Idle, File, Web };
-
-  intptr_t HandleMessage(Message& msg);
-  void StartFile(const std::string& path);
-  void StartWeb(const std::string& url);
-  void ReadFileChunk();
-  void OnCurlSocket(int fd, int what);
-  void OnCurlTimer(long timeoutMs);
-  void DriveCurl(int fd, int events);
-  // Raises Progress when more data arrived; false when the download ended or died meanwhile.
-  bool ReportProgress();
-  void FinishWeb(CURLcode result);
-  void Succeed();
-  void Fail(int32_t code, const std::string& description);
-  // Posts a failure found before anything started.
-  void FailLater(int32_t code, const std::string& description);
-  void Release();
-
-  static int SocketCallback(CURL* easy, curl_socket_t fd, int what, void* self, void* socketData);
-  static int TimerCallback(CURLM* multi, long timeoutMs, void* self);
-  static size_t WriteCallback(char* data, size_t size, size_t count, void* self);
-
-  Application& app_;
-  Window window_;
-  Kind kind_ = Kind::Idle;
-  uint64_t generation_ = 0;  // stale posted messages carry an older number
-  std::string target_;
-  DownloadOptions options_;
-  std::vector<uint8_t> data_;
-  int64_t reported_ = -1;
-  int64_t total_ = 0;
-  long response_code_ = 0;
-  int file_ = -1;
-  CURLM* multi_ = nullptr;
-  CURL* easy_ = nullptr;
-  char curl_error_[CURL_ERROR_SIZE] = {};
-  std::map<int, int> watches_;  // socket -> watch id
-  int32_t pending_code_ = 0;
-  std::string pending_description_;
-  Liveness liveness_;
+  // The transfer's state and the web reader's handles stay out of this header, so a program that
+  // includes it needs no libcurl headers.
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace corvana

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include <corvana/data/sqlite/sqlite3_engine.h>
 
 namespace corvana::sqlite3_detail {
 

@@ -28,14 +28,23 @@
 // is refused. Other results refuse changes with a clear error. Requery runs the query again.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <corvana/data/recordset/recordset.h>
-#include <corvana/data/sqlite/sqlite3_engine.h>
+#include <corvana/framework/variant.h>
+
+// The engine's statement handle, opaque here: this header is read without the engine's headers.
+struct sqlite3_stmt;
 
 namespace corvana::sqlite3_detail {
+
+class Database;
+class Statement;
 
 enum class CellConversion : uint8_t { Integer, Real, Currency, Binary, Date, DateTime, Text, Variant };
 
