@@ -1,5 +1,6 @@
-// A program built against the installed library: paints into an off-screen surface and checks it.
-#include <corvana/render/surface.h>
+// A program built against the installed library through the umbrella header: paints into an
+// off-screen surface and checks it.
+#include <corvana/corvana.h>
 
 #include <cstdio>
 
