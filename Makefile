@@ -4,8 +4,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 GALLERY_OUT ?= gallery-out
+DOCS_OUT ?= $(BUILD)/docs
+PREFIX ?= $(BUILD)/installed
 
-.PHONY: demo test deps build bench install-check clean
+.PHONY: demo test deps build bench docs install-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -29,6 +31,18 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The API reference from the public headers' comments (docs/Doxyfile): $(DOCS_OUT)/html/index.html.
+docs: deps
+	@mkdir -p $(DOCS_OUT)
+	DOCS_OUT=$(DOCS_OUT) DOCS_PRIVATE="$(addprefix src/,$(shell cat cmake/private-headers.txt))" doxygen docs/Doxyfile
+	@echo "API reference: $(DOCS_OUT)/html/index.html"
+
+# The package as a user meets it: installed into $(PREFIX), every header compiled alone, the
+# examples built against it and run.
+install-check: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	scripts/run-examples.sh $(PREFIX) $(BUILD)-examples
 
 clean:
 	rm -rf $(BUILD)
