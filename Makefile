@@ -35,7 +35,7 @@ bench: build
 # The API reference from the public headers' comments (docs/Doxyfile): $(DOCS_OUT)/html/index.html.
 docs: deps
 	@mkdir -p $(DOCS_OUT)
-	DOCS_OUT=$(DOCS_OUT) DOCS_PRIVATE="$(addprefix src/,$(shell cat cmake/private-headers.txt))" doxygen docs/Doxyfile
+	DOCS_OUT=$(DOCS_OUT) DOCS_PRIVATE="$(addprefix include/corvana/,$(shell cat cmake/private-headers.txt))" doxygen docs/Doxyfile
 	@echo "API reference: $(DOCS_OUT)/html/index.html"
 
 # The package as a user meets it: installed into $(PREFIX), every header compiled alone, the
