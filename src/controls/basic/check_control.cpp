@@ -47,39 +47,44 @@ void CheckControl::Paint(Surface& surface, uint8_t curStat) const {
 // Input
 
 void CheckControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  if (run_mode_ && !timer_running_) {
-    StartHoverTimer();
-    timer_running_ = true;
-    is_hovering_ = true;
-  }
-  if ((button & vbLeftButton) == 0) {
-    // Without the hover timer (design mode) nothing would ever take the hot look away.
-    if (!is_hot_ && run_mode_) {
-      PaintLook(GlyphLook::Hot);
-      is_hot_ = true;
-    }
-  } else if (!is_pressed_) {
-    PaintLook(GlyphLook::Pressed);
-    is_pressed_ = true;
-  }
-  RaiseMouseMove(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (run_mode_ && !tracker_.Polling()) tracker_.StartPoll();
+        if ((button & vbLeftButton) == 0) {
+          // Without the hover poll (design mode) nothing would ever take the hot look away.
+          if (!tracker_.Hot() && run_mode_) {
+            PaintLook(GlyphLook::Hot);
+            tracker_.SetHot(kWholeControl);
+          }
+        } else if (!tracker_.Pressed()) {
+          PaintLook(GlyphLook::Pressed);
+          tracker_.Press(kWholeControl, vbLeftButton);
+        }
+      },
+      [&] { return RaiseMouseMove(button, shift, x, y); });
 }
 
 void CheckControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  if (button == vbLeftButton && !is_pressed_) {
-    PaintLook(GlyphLook::Pressed);
-    is_pressed_ = true;
-    is_hot_ = false;
-  }
-  last_mouse_button_ = button;
-  RaiseMouseDown(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (button == vbLeftButton && !tracker_.Pressed()) {
+          PaintLook(GlyphLook::Pressed);
+          tracker_.Press(kWholeControl, vbLeftButton);
+          tracker_.SetHot(kNoPart);
+        }
+        last_mouse_button_ = button;
+      },
+      [&] { return RaiseMouseDown(button, shift, x, y); });
 }
 
 void CheckControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
-  is_hot_ = false;
-  is_pressed_ = false;
-  PaintLook(GlyphLook::Normal);
-  RaiseMouseUp(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        tracker_.SetHot(kNoPart);
+        tracker_.Release();
+        PaintLook(GlyphLook::Normal);
+      },
+      [&] { return RaiseMouseUp(button, shift, x, y); });
 }
 
 void CheckControl::HandleDoubleClick(int16_t /*shift*/, float /*x*/, float /*y*/) { Raise(check_events_.DblClick); }
@@ -91,29 +96,21 @@ void CheckControl::HandleKeyPress(int16_t keyAscii) {
 
 void CheckControl::HandleAccessKeyPress(int16_t /*keyAscii*/) { HandleClick(); }
 
-void CheckControl::HandleTimer(uintptr_t /*id*/) {
-  if (CursorOver() || is_pressed_) return;
+void CheckControl::HandleTimer(uintptr_t id) {
+  if (tracker_.OnTimer(id) != HoverTracker::Tick::Left) return;
   PaintLook(GlyphLook::Normal);
-  is_hot_ = false;
-  Liveness::Guard self = Watch();
   Guarded("MouseOut", [&] { OnMouseOut(); });
-  if (!self) return;
-  StopHoverTimer();
-  timer_running_ = false;
-  is_hovering_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ambient changes and font styles
 
 void CheckControl::OnAmbientChanged(std::string_view name) {
+  const bool polled = tracker_.Polling();
   Control::OnAmbientChanged(name);
-  // Leaving run mode stops the hover timer; the next run starts it again on the first move.
-  if (!run_mode_ && timer_running_) {
-    timer_running_ = false;
-    is_hot_ = false;
-    PaintLook(GlyphLook::Normal);
-  }
+  // Leaving run mode stops the hover poll and clears hot; the next run starts it again on the
+  // first move.
+  if (!run_mode_ && polled) PaintLook(GlyphLook::Normal);
   if (StrComp(name, "BackColor", vbTextCompare) != 0) return;
   if (auto_change_back_color_) {
     BackColor(AmbientBackColor());

@@ -328,27 +328,32 @@ void VelaXPLabel::PaintLook(uint8_t look) {
 // Input
 
 void VelaXPLabel::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  if (run_mode_) {
-    if (allow_fcolor_over_) {
-      if ((button & vbLeftButton) == 0) {
-        if (last_state_ != kLookHot) PaintLook(kLookHot);
-      } else if (last_state_ != kLookDown) {
-        PaintLook(kLookDown);
-      }
-    }
-    if (!timer_active_) {
-      PlaySoundFile(sound_hover_);
-      StartHoverTimer();
-      timer_active_ = true;
-    }
-  }
-  RaiseMouseMove(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (!run_mode_) return;
+        if (allow_fcolor_over_) {
+          if ((button & vbLeftButton) == 0) {
+            if (last_state_ != kLookHot) PaintLook(kLookHot);
+          } else if (last_state_ != kLookDown) {
+            PaintLook(kLookDown);
+          }
+        }
+        if (!tracker_.Polling()) {
+          PlaySoundFile(sound_hover_);
+          tracker_.StartPoll();
+          tracker_.SetHot(kWholeControl);
+        }
+      },
+      [&] { return RaiseMouseMove(button, shift, x, y); });
 }
 
 void VelaXPLabel::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  if (run_mode_ && allow_fcolor_over_ && last_state_ != kLookDown) PaintLook(kLookDown);
-  if (button == vbLeftButton) PlaySoundFile(sound_click_);
-  RaiseMouseDown(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (run_mode_ && allow_fcolor_over_ && last_state_ != kLookDown) PaintLook(kLookDown);
+        if (button == vbLeftButton) PlaySoundFile(sound_click_);
+      },
+      [&] { return RaiseMouseDown(button, shift, x, y); });
 }
 
 void VelaXPLabel::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
@@ -366,12 +371,12 @@ void VelaXPLabel::HandleClick() {
 
 void VelaXPLabel::HandleDoubleClick(int16_t /*shift*/, float /*x*/, float /*y*/) { Raise(on.DblClick); }
 
-void VelaXPLabel::HandleTimer(uintptr_t /*id*/) { CheckTimer(); }
+void VelaXPLabel::HandleTimer(uintptr_t id) {
+  if (id == kHoverTimerId) CheckTimer();
+}
 
 void VelaXPLabel::CheckTimer() {
-  if (CursorOver()) return;
-  StopHoverTimer();
-  timer_active_ = false;
+  if (tracker_.OnTimer(kHoverTimerId) != HoverTracker::Tick::Left) return;
   PaintLook(kLookNormal);
   Raise(on.MouseOut);
 }

@@ -8,15 +8,18 @@
 //   -------------------------+----------------------------------------+-------------------------------
 //   move                     | AllowFColorOver, look not 1, no button | paint 1
 //   move                     | AllowFColorOver, left button, look not 2 | paint 2
-//   move                     | hover timer not running (run mode)     | hover sound, timer on
+//   move                     | hover poll not running (run mode)      | hover sound, poll on, hot
 //   move                     |                                        | then MouseMove
 //   press                    | AllowFColorOver, look not 2            | paint 2
 //   press                    | left button                            | click sound; then MouseDown
 //   release                  |                                        | MouseUp only (the look stays)
 //   click (left)             | HyperLink not empty                    | ExeCuteLink; then Click
 //   double click             |                                        | DblClick
-//   hover tick (CheckTimer)  | cursor no longer over the window       | timer off, paint 0, MouseOut
+//   hover tick (CheckTimer)  | cursor no longer over the window       | poll off, not hot, paint 0,
+//                            |                                        | MouseOut
 //
+// Hover and its poll are the label's HoverTracker (framework/hover_tracker.h): the reaction comes
+// first and the mouse event after it; the leave is the first tick without the pointer.
 // With AllowFColorOver False the look never leaves 0, but the hover sound plays and MouseOut follows
 // the leave as usual. In design mode there is no hover timer and no hover look.
 //
@@ -45,6 +48,7 @@
 #include <corvana/controls/back_style.h>
 #include <corvana/controls/basic/button_look.h>  // enTextAlignment, shared with the button
 #include <corvana/framework/control.h>
+#include <corvana/framework/hover_tracker.h>
 #include <corvana/platform/window.h>
 
 namespace corvana {
@@ -168,7 +172,7 @@ class VelaXPLabel : public Control {
 
   // The look last painted and whether the hover timer runs.
   uint8_t Look() const { return last_state_; }
-  bool TimerActive() const { return timer_active_; }
+  bool TimerActive() const { return tracker_.Polling(); }
   const LabelLayout& LayoutOf(uint8_t look) const { return look == kLookNormal ? layout_normal_ : layout_over_; }
 
  protected:
@@ -230,7 +234,7 @@ class VelaXPLabel : public Control {
   bool stored_italic_ = false;
   bool stored_underline_ = false;
 
-  bool timer_active_ = false;
+  HoverTracker tracker_{*this, HoverTrackerOptions{.mouse_events = MouseEventOrder::ReactionFirst}};
   LabelLayout layout_normal_;
   LabelLayout layout_over_;
   MessageHook container_hook_;
