@@ -48,12 +48,30 @@
 #include <corvana/controls/basic/check_glyphs.h>
 #include <corvana/framework/control.h>
 #include <corvana/framework/hover_tracker.h>
+#include <corvana/framework/paint_state.h>
 #include <corvana/framework/property_table.h>
 
 namespace corvana {
 
 enum CheckTypes : int16_t { Unchecked = 0, Checked = 1, Greyed = 2 };
 enum AlignmentCtl2 : int16_t { AlignLeft = 0, AlignRight = 1 };
+
+// What a paint of the check box or the option button reads: the layout above over a client area
+// of width x height. Colours are as stored (system colours are resolved by the paint); the glyph
+// is the one the control's value, Enabled and look choose.
+struct CheckPaintState : PaintCommon {
+  int width = 0;
+  int height = 0;
+  OLE_COLOR back_color = 0x8000000Fu;
+  OLE_COLOR fore_color = 0;
+  OLE_COLOR disabled_color = RGB(192, 192, 192);
+  AlignmentCtl2 alignment = AlignLeft;
+  std::string_view caption;
+  int glyph_id = kCheckGlyphFirst;
+  Backdrop backdrop;
+};
+
+void PaintCheckControl(Surface& surface, const CheckPaintState& state);
 
 class CheckControl : public Control {
  public:
@@ -155,10 +173,11 @@ class CheckControl : public Control {
   bool staged_strikethru_ = false;
   bool staged_underline_ = false;
 
-  HoverTracker tracker_{*this, HoverTrackerOptions{.mouse_events = MouseEventOrder::ReactionFirst,
-                                                   .leave = LeaveRule::AfterRelease}};
+  HoverTracker tracker_{*this, TrackerOptions()};
 
  private:
+  // Reaction first, and the hover held while a press is held outside.
+  static HoverTrackerOptions TrackerOptions();
   // Follows the container's paints while the back is transparent.
   void UpdateContainerHook();
 

@@ -191,19 +191,33 @@ bool ScrollBarControl::AssignValue(int64_t newValue) {
 // Painting
 
 void ScrollBarControl::Paint(Surface& surface, uint8_t /*curStat*/) const {
+  const int pressed = tracker_.PressedButton() == vbLeftButton ? tracker_.PressedPart() : 0;
   ScrollPaintState state;
+  static_cast<PaintCommon&>(state) = CommonPaintInputs(pressed != 0          ? VisualState::Pressed
+                                                       : tracker_.Hot() ? VisualState::Hot
+                                                                        : VisualState::Normal);
   state.orientation = orientation_;
-  state.scheme = color_scheme_;
-  state.enabled = enabled_;
   state.geometry = geometry_;
   state.hotPart = HotPart();
-  state.pressedPart = tracker_.PressedButton() == vbLeftButton ? tracker_.PressedPart() : 0;
+  state.pressedPart = pressed;
   state.thumbColours = &thumb_colours_;
   PaintScrollBar(surface, state);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input
+
+HoverTrackerOptions ScrollBarControl::TrackerOptions() {
+  HoverTrackerOptions options;
+  options.leave = LeaveRule::AfterRelease;
+  options.repeat_timer_id = kRepeatTimer;
+  options.repeat_interval_ms = kRepeatIntervalMs;
+  options.repeat_parts = {{kScrollFirstArrow, kArrowRepeatDelayMs},
+                          {kScrollLastArrow, kArrowRepeatDelayMs},
+                          {kScrollTrackBefore, kTrackRepeatDelayMs},
+                          {kScrollTrackAfter, kTrackRepeatDelayMs}};
+  return options;
+}
 
 int ScrollBarControl::DirectionOf(int part) const {
   int direction = 0;

@@ -125,6 +125,10 @@ class ScrollBarControl : public Control {
  private:
   enum class PressKind { Single, Double };
 
+  // Mouse events first, the hover held while a button is down, the arrows and the track
+  // repeating while held.
+  static HoverTrackerOptions TrackerOptions();
+
   bool Horizontal() const { return orientation_ == ScrollOrientation::Horizontal; }
   bool Mirrored() const { return Horizontal() && right_to_left_; }
   // Host units (the mouse events' X and Y) to pixels along the bar.
@@ -156,13 +160,7 @@ class ScrollBarControl : public Control {
   int32_t drag_start_value_ = 0;
   int track_pixels_ = 0;
   int last_along_ = 0;
-  HoverTracker tracker_{*this, HoverTrackerOptions{.leave = LeaveRule::AfterRelease,
-                                                   .repeat_timer_id = kRepeatTimer,
-                                                   .repeat_interval_ms = kRepeatIntervalMs,
-                                                   .repeat_parts = {{kScrollFirstArrow, kArrowRepeatDelayMs},
-                                                                    {kScrollLastArrow, kArrowRepeatDelayMs},
-                                                                    {kScrollTrackBefore, kTrackRepeatDelayMs},
-                                                                    {kScrollTrackAfter, kTrackRepeatDelayMs}}}};
+  HoverTracker tracker_{*this, TrackerOptions()};
 };
 
 class VelaXPHScrollBar final : public ScrollBarControl {
