@@ -85,6 +85,10 @@ void BM_CheckBoxHoverEnterLeave(benchmark::State& st) {
   BoxDesk desk;
   const Point on = desk.At(20, 8);
   const Point off = desk.At(20, 60);
+  // One round first: the first hot paint and the first tick set up what every later one reuses.
+  desk.desktop->MouseMove(on);
+  desk.desktop->MouseMove(off);
+  desk.app.AdvanceClock(5);
   for (auto _ : st) {
     desk.desktop->MouseMove(on);
     desk.desktop->MouseMove(off);

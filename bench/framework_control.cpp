@@ -103,6 +103,10 @@ void BM_HoverEnterAndLeave(benchmark::State& state) {
   desk.app->DoEvents();
   const Point on = button.GetWindow()->ClientToScreen(Point{10, 10});
   const Point off = desk.form->GetWindow().ClientToScreen(Point{600, 300});
+  // One round first: the first hover paint and the first tick set up what every later one reuses.
+  desk.desktop->MouseMove(on);
+  desk.desktop->MouseMove(off);
+  desk.app->AdvanceClock(5);
   const int64_t before = button.paints;
   for (auto _ : state) {
     desk.desktop->MouseMove(on);
