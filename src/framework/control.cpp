@@ -6,6 +6,7 @@
 #include <iterator>
 #include <variant>
 
+#include <corvana/framework/hover_tracker.h>
 #include <corvana/framework/send_keys.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
@@ -301,7 +302,11 @@ void Control::UpdateRunMode() {
   run_mode_ = AmbientUserMode();
   if (!run_mode_) {
     timer_hook_.Remove();
-    if (IsAttached()) StopHoverTimer();
+    if (hover_tracker_ != nullptr) {
+      hover_tracker_->Reset();
+    } else if (IsAttached()) {
+      StopHoverTimer();
+    }
     is_hovering_ = false;
     return;
   }
