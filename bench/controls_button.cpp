@@ -14,7 +14,9 @@ constexpr int kWidth = 75;
 constexpr int kHeight = 23;
 
 ButtonLook MakeLook(bool gradient, ButtonStyle style) {
-  ButtonLook look = InitialButtonLook(ButtonAmbient{"Button1", FontDesc{}}, xpBlue);
+  ButtonLook look;
+  look.Caption = "Button1";
+  ResetButtonSchemeColors(look, xpBlue);
   look.GradientColor = gradient;
   look.Style = style;
   return look;

@@ -1,4 +1,4 @@
-// The button's painting at exact pixels, its layout, window shape, access key and stored keys.
+// The button's painting at exact pixels, its layout, window shape and access key.
 //
 // Colours in the tables are worked out by hand from the painting rules: the blue and silver faces
 // give the accent colour white, the olive accent is RGB(255, 255, 245), and Shade(c, n) moves red and
@@ -14,6 +14,7 @@
 #include <corvana/controls/basic/button_look.h>
 #include <corvana/controls/basic/button_properties.h>
 #include <corvana/controls/basic/button_skin.h>
+#include <corvana/framework/control.h>
 #include <corvana/platform/error.h>
 #include <corvana/render/font.h>
 #include <corvana/render/picture.h>
@@ -96,7 +97,8 @@ class ButtonPaint : public ::testing::Test {
   }
 
   void Scheme(XPTheme t) {
-    AssignButtonColorScheme(look, t);
+    look.ColorScheme = t;
+    ResetButtonSchemeColors(look, t);
     look.GradientColor = false;
   }
 
@@ -996,179 +998,8 @@ TEST(ButtonAccessKey, FromTheCaption) {
       {"a&&b&&c&d", ""},
   };
   for (const auto& [caption, key] : cases) {
-    EXPECT_EQ(ButtonAccessKey(caption), key) << caption;
+    EXPECT_EQ(AccessKeyOf(caption), key) << caption;
   }
-}
-
-// ---- Stored properties -----------------------------------------------------------------------
-
-class ButtonStorage : public ::testing::Test {
- protected:
-  ButtonAmbient ambient{"Command1", FontDesc{"Verdana", 9, true}};
-};
-
-TEST_F(ButtonStorage, KeysAreUniqueAndFoundInAnyCase) {
-  for (const ButtonPersistedProperty& p : kButtonPersistence) {
-    EXPECT_EQ(FindButtonProperty(p.key), &p) << p.key;
-  }
-  ASSERT_NE(FindButtonProperty("bcol"), nullptr);
-  EXPECT_EQ(FindButtonProperty("bcol")->property, "BackColor");
-  EXPECT_EQ(FindButtonProperty("xcolorscheme")->property, "ColorScheme");
-  EXPECT_EQ(FindButtonProperty("NGREY")->property, "");
-  EXPECT_EQ(FindButtonProperty("BackColor"), nullptr);  // keys, not property names
-}
-
-TEST_F(ButtonStorage, EmptyBagReadsTheReadDefaults) {
-  const ButtonLook l = ReadButtonLook(PropertyBag{}, ambient);
-  EXPECT_EQ(l.Caption, "Command1");
-  EXPECT_EQ(l.Font, ambient.Font);
-  EXPECT_EQ(l.Forecolor, 0x80000012u);
-  EXPECT_EQ(l.ForeOver, 0x80000012u);
-  EXPECT_EQ(l.BackColor, RGB(241, 241, 237));
-  EXPECT_EQ(l.MaskColor, RGB(192, 192, 192));
-  EXPECT_TRUE(l.UseMaskColor);
-  EXPECT_FALSE(l.GradientColor);
-  EXPECT_EQ(l.GradientColor1, RGB(217, 235, 255));
-  EXPECT_EQ(l.GradientColor2, RGB(255, 255, 255));
-  EXPECT_EQ(l.CaptionAlignment, TA_Center);
-  EXPECT_EQ(l.DropDownWidth, 15);
-  EXPECT_EQ(l.OffsetLeft, 1);
-  EXPECT_TRUE(l.ShowFocusRect);
-  EXPECT_TRUE(l.Enabled);
-  EXPECT_EQ(l.Picture, nullptr);
-}
-
-TEST_F(ButtonStorage, HoverColoursFollowTheColoursJustRead) {
-  PropertyBag bag;
-  bag.Write("fcol", uint32_t(RGB(1, 2, 3)));
-  bag.Write("BCOL", uint32_t(RGB(233, 232, 213)));
-  const ButtonLook l = ReadButtonLook(bag, ambient);
-  EXPECT_EQ(l.ForeOver, RGB(1, 2, 3));
-  EXPECT_EQ(l.BackColor, RGB(233, 232, 213));
-  EXPECT_EQ(l.BackOver, RGB(233, 232, 213));
-}
-
-TEST_F(ButtonStorage, FreshButtonSavesOnlyWhatDiffers) {
-  PropertyBag bag;
-  WriteButtonLook(bag, InitialButtonLook(ambient, xpBlue), ambient);
-  for (const char* stored : {"FONT", "PICN", "PictureOver", "UMCOL", "MCOL", "GradientColor", "GradientColor1",
-                             "GradientColor2"}) {
-    EXPECT_TRUE(bag.Contains(stored)) << stored;
-  }
-  // A black Forecolor is kept: left out, it would read back as the system button-text colour.
-  EXPECT_TRUE(bag.Contains("FCOL"));
-  for (const char* absent : {"Caption", "BCOL", "BCOLO", "FCOLO", "SOFT", "FX", "XColorScheme", "Style",
-                             "DropDownWidth", "CaptionAlignment", "BinaryImageNormal", "Enabled", "FOCUSR"}) {
-    EXPECT_FALSE(bag.Contains(absent)) << absent;
-  }
-  // Keys the control keeps itself are not written here.
-  for (const char* control : {"MPTR", "MICON", "SoundClick", "SoundHover", "ColorSchemeAllowed", "OLEDropMode"}) {
-    EXPECT_FALSE(bag.Contains(control)) << control;
-  }
-}
-
-TEST_F(ButtonStorage, EverythingWrittenReadsBackAsWritten) {
-  ButtonLook l = InitialButtonLook(ambient, xpSilver);
-  l.Caption = "Save && E&xit";
-  l.Forecolor = RGB(10, 20, 30);
-  l.ForeOver = 0;                  // equal to its write default, but reads as Forecolor when left out
-  l.BackOver = RGB(241, 241, 237);  // equal to its write default, but reads as BackColor when left out
-  l.GradientColor = false;
-  l.GradientColor1 = 0;            // black reloads as RGB(217, 235, 255) when left out
-  l.GradientColor2 = 0;
-  l.Picture = std::make_shared<Picture>(PictureType::Bitmap, PixelBuffer(2, 2, 0xFF00FF00));
-  l.PicturePosition = cbBottom;
-  l.GreyUntilHover = true;
-  l.CaptionStyle = cbEngraved;
-  l.OffsetLeft = 3;
-  l.AllowState = l.State = true;
-  l.CaptionAlignment = TA_Right;
-  l.Style = Office2007;
-  l.BinaryImage = true;
-  l.BinaryImageNormal = {1, 2, 3};
-  l.DropDownButton = true;
-  l.DropDownWidth = 18;
-  l.RightToLeft = l.Unicode = l.SoftBevel = l.XPBlendPicture = l.GradientHover = true;
-  l.Enabled = false;
-  l.ShowFocusRect = false;
-  PropertyBag bag;
-  WriteButtonLook(bag, l, ambient);
-  const ButtonLook r = ReadButtonLook(bag, ambient);
-  EXPECT_EQ(r.Caption, l.Caption);
-  EXPECT_EQ(r.Forecolor, l.Forecolor);
-  EXPECT_EQ(r.ForeOver, 0u);
-  EXPECT_EQ(r.BackColor, RGB(233, 232, 213));
-  EXPECT_EQ(r.BackOver, RGB(241, 241, 237));
-  EXPECT_FALSE(r.GradientColor);
-  EXPECT_EQ(r.GradientColor1, 0u);
-  EXPECT_EQ(r.GradientColor2, 0u);
-  EXPECT_EQ(r.MaskColor, 0xFF00FFu);
-  ASSERT_NE(r.Picture, nullptr);
-  EXPECT_EQ(r.Picture->Width(), 2);
-  EXPECT_EQ(r.PictureOver, nullptr);
-  EXPECT_EQ(r.PicturePosition, cbBottom);
-  EXPECT_TRUE(r.GreyUntilHover);
-  EXPECT_EQ(r.CaptionStyle, cbEngraved);
-  EXPECT_EQ(r.OffsetLeft, 3);
-  EXPECT_EQ(r.ColorScheme, xpSilver);
-  EXPECT_TRUE(r.AllowState && r.State);
-  EXPECT_EQ(r.CaptionAlignment, TA_Right);
-  EXPECT_EQ(r.Style, Office2007);
-  EXPECT_TRUE(r.BinaryImage);
-  EXPECT_EQ(r.BinaryImageNormal, l.BinaryImageNormal);
-  EXPECT_TRUE(r.BinaryImageOver.empty());
-  EXPECT_TRUE(r.DropDownButton);
-  EXPECT_EQ(r.DropDownWidth, 18);
-  EXPECT_TRUE(r.RightToLeft && r.Unicode && r.SoftBevel && r.XPBlendPicture && r.GradientHover);
-  EXPECT_FALSE(r.Enabled);
-  EXPECT_FALSE(r.ShowFocusRect);
-  EXPECT_EQ(r.Font, ambient.Font);
-}
-
-TEST_F(ButtonStorage, GradientColourSavedFalseReloadsFalse) {
-  ButtonLook l = InitialButtonLook(ambient, xpBlue);
-  l.GradientColor = false;
-  PropertyBag bag;
-  WriteButtonLook(bag, l, ambient);
-  EXPECT_FALSE(bag.Contains("GradientColor"));
-  EXPECT_FALSE(ReadButtonLook(bag, ambient).GradientColor);
-}
-
-TEST_F(ButtonStorage, InitialLookTakesTheSchemeColours) {
-  struct Case {
-    XPTheme scheme;
-    OLE_COLOR face, base;
-  };
-  const Case cases[] = {{xpBlue, RGB(241, 241, 237), RGB(129, 169, 226)},
-                        {xpOliveGreen, RGB(233, 232, 213), RGB(170, 184, 131)},
-                        {xpSilver, RGB(233, 232, 213), RGB(178, 180, 191)},
-                        {xpDefault, RGB(241, 241, 237), RGB(129, 169, 226)}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scheme);
-    const ButtonLook l = InitialButtonLook(ambient, c.scheme);
-    EXPECT_EQ(l.ColorScheme, c.scheme);  // -1 stays until a scheme is assigned
-    EXPECT_EQ(l.BackColor, c.face);
-    EXPECT_EQ(l.BackOver, c.face);
-    EXPECT_EQ(l.GradientColor2, c.base);
-    EXPECT_EQ(l.GradientColor1, RGB(255, 255, 255));
-    EXPECT_EQ(l.MaskColor, 0xFF00FFu);
-    EXPECT_TRUE(l.GradientColor);
-    EXPECT_EQ(l.Caption, "Command1");
-  }
-}
-
-TEST_F(ButtonStorage, SchemeAssignment) {
-  ButtonLook l = InitialButtonLook(ambient, xpBlue);
-  l.BackColor = RGB(1, 1, 1);
-  EXPECT_FALSE(AssignButtonColorScheme(l, xpDefault));  // -1 is blue: unchanged, colours kept
-  EXPECT_EQ(l.BackColor, RGB(1, 1, 1));
-  EXPECT_TRUE(AssignButtonColorScheme(l, xpOliveGreen));
-  EXPECT_EQ(l.ColorScheme, xpOliveGreen);
-  EXPECT_EQ(l.BackColor, RGB(233, 232, 213));
-  EXPECT_EQ(l.GradientColor2, RGB(170, 184, 131));
-  EXPECT_TRUE(AssignButtonColorScheme(l, xpDefault));
-  EXPECT_EQ(l.ColorScheme, xpBlue);
-  EXPECT_EQ(l.BackOver, RGB(241, 241, 237));
 }
 
 }  // namespace

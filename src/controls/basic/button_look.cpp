@@ -1,6 +1,5 @@
 #include <corvana/controls/basic/button_look.h>
 
-#include <cmath>
 #include <memory>
 
 #include <corvana/controls/basic/button_skin.h>
@@ -10,6 +9,7 @@
 #include <corvana/render/primitives.h>
 #include <corvana/render/text.h>
 #include <corvana/render/trans_blt.h>
+#include <corvana/util/rounding.h>
 
 namespace corvana {
 
@@ -132,7 +132,7 @@ void XPUpBackground(const Paint& p) {
   // The face darkens by 25 steps from top to bottom; the step is rounded half to even.
   const double step = 25.0 / H;
   for (int y = 1; y <= H; ++y) {
-    p.Line(0, y, W, y, p.Shade(p.pal.Accent, static_cast<int>(std::nearbyint(-step * y))));
+    p.Line(0, y, W, y, p.Shade(p.pal.Accent, RoundHalfEvenToInt(-step * y)));
   }
 }
 
@@ -403,7 +403,7 @@ void PaintDropDownStep(const Paint& p) {
     p.Line(W - D - 1, 2, W - D - 1, H - 2, arrow);
   }
   if (H < 4) return;
-  const int top = static_cast<int>(std::nearbyint((H - 4) / 2.0));
+  const int top = RoundHalfEvenToInt((H - 4) / 2.0);
   const int left = W - D + (D - 7) / 2;
   for (int row = 0; row < 4; ++row) {
     p.Line(left + row, top + row, left + 7 - row, top + row, arrow);
@@ -562,26 +562,6 @@ std::vector<Rect> ButtonWindowRegion(int width, int height, ButtonRegionShape sh
     }
   }
   return rects;
-}
-
-std::string ButtonAccessKey(std::string_view caption) {
-  size_t characters = 0;
-  for (size_t pos = 0; pos < caption.size() && characters < 2; ++characters) DecodeUtf8(caption, pos);
-  if (characters < 2) return {};
-  // The character after position `amp`, lower-cased, or "" when there is none or it is another "&".
-  auto after = [caption](size_t amp) -> std::string {
-    size_t pos = amp + 1;
-    if (pos >= caption.size() || caption[pos] == '&') return {};
-    const size_t start = pos;
-    DecodeUtf8(caption, pos);
-    return LCase(caption.substr(start, pos - start));
-  };
-  const size_t first = caption.find('&');
-  if (first == std::string_view::npos || first + 1 >= caption.size()) return {};
-  if (caption[first + 1] != '&') return after(first);
-  const size_t second = caption.find('&', first + 2);
-  if (second == std::string_view::npos) return {};
-  return after(second);
 }
 
 }  // namespace corvana

@@ -1,6 +1,5 @@
 // The button's painting, independent of any window: what VelaXPButton draws for every style, state
-// and colour scheme, the caption and picture layout it paints from, its window shape and its access
-// key.
+// and colour scheme, the caption and picture layout it paints from and its window shape.
 //
 // The control keeps a ButtonLook (its stored properties that painting reads), a ButtonLayout (recomputed
 // on resize, font, caption and picture changes) and its run-time flags; a paint is then one call:
@@ -30,7 +29,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <corvana/platform/geometry.h>
@@ -60,7 +58,7 @@ inline constexpr int kCaptionDisabled = 5;
 
 // The button's properties that painting and layout read. Defaults are those of a button newly
 // placed on a form in the blue scheme; the control fills Caption and Font from the host's ambient
-// display name and font (see InitialButtonLook).
+// display name and font.
 struct ButtonLook {
   std::string Caption;
   bool Enabled = true;
@@ -153,12 +151,5 @@ enum class ButtonRegionShape {
 ButtonRegionShape ButtonRegionShapeFor(const ButtonLook& look);
 // The window region as disjoint rectangles, top to bottom: the client rectangle less the corners.
 std::vector<Rect> ButtonWindowRegion(int width, int height, ButtonRegionShape shape);
-
-// ---------------------------------------------------------------------------------------------
-// Access key
-
-// The access key of a caption, lower-cased ("" for none): the character after the first single "&";
-// a leading "&&" pair is skipped once ("Save && E&xit" gives "x", "Save && Exit" none).
-std::string ButtonAccessKey(std::string_view caption);
 
 }  // namespace corvana
