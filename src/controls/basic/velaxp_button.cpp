@@ -17,7 +17,7 @@ constexpr OLE_COLOR kButtonText = 0x80000012;  // system colour 18
 
 }  // namespace
 
-VelaXPButton::VelaXPButton() : PushControl(on) { SyncSharedMembers(); }
+VelaXPButton::VelaXPButton() : PushControl(on) {}
 
 const ControlClass& VelaXPButton::StaticClass() {
   static const ControlClass cls = ControlClass::Make<VelaXPButton>(
@@ -105,25 +105,9 @@ void VelaXPButton::OnInitProperties() {
 
 void VelaXPButton::OnReadProperties(const PropertyBag& /*bag*/) { Layout(); }
 
-void VelaXPButton::SyncSharedMembers() {
-  ButtonLook& look = *this;
-  look.Enabled = enabled_;
-  look.Font = font_;
-  look.ColorScheme = color_scheme_;
-  look.RightToLeft = right_to_left_;
-  look.Unicode = unicode_;
-}
-
-bool VelaXPButton::SharedMembersInSync() const {
-  const ButtonLook& look = *this;
-  return look.Enabled == enabled_ && look.ColorScheme == color_scheme_ && look.RightToLeft == right_to_left_ &&
-         look.Unicode == unicode_ && look.Font == font_;
-}
-
 void VelaXPButton::Layout() {
-  SyncSharedMembers();
   MeasureButtonPicture(*this, layout_);
-  LayoutButtonCaption(*this, scale_width_, scale_height_, layout_);
+  LayoutButtonCaption(*this, CommonPaintInputs(VisualState::Normal), scale_width_, scale_height_, layout_);
 }
 
 std::optional<Region> VelaXPButton::WindowShape(int width, int height) const {
@@ -137,27 +121,18 @@ void VelaXPButton::UpdateWindowShape() {
   Guarded("WindowShape", [&] { GetWindow()->WindowRegion(WindowShape(scale_width_, scale_height_)); });
 }
 
-void VelaXPButton::ResetSchemeColors() {
-  ButtonLook::ColorScheme = color_scheme_;
-  ResetButtonSchemeColors(*this, color_scheme_);
-}
+void VelaXPButton::ResetSchemeColors() { ResetButtonSchemeColors(*this, color_scheme_); }
 
 // ---------------------------------------------------------------------------------------------
 // Painting
 
+ButtonPaintState VelaXPButton::PaintState(uint8_t curStat) const {
+  return ButtonPaintStateFor(CommonPaintInputs(VisualState::Normal), curStat, *this, layout_, scale_width_,
+                             scale_height_, AmbientDisplayAsDefault());
+}
+
 void VelaXPButton::Paint(Surface& surface, uint8_t curStat) const {
-  const ButtonState state{curStat, is_hovering_, has_focus_, AmbientDisplayAsDefault(), scale_width_, scale_height_};
-  if (SharedMembersInSync()) {
-    caption_state_ = PaintButton(surface, *this, state, layout_);
-    return;
-  }
-  ButtonLook look = *this;
-  look.Enabled = enabled_;
-  look.Font = font_;
-  look.ColorScheme = color_scheme_;
-  look.RightToLeft = right_to_left_;
-  look.Unicode = unicode_;
-  caption_state_ = PaintButton(surface, look, state, layout_);
+  caption_state_ = PaintButton(surface, PaintState(curStat));
 }
 
 void VelaXPButton::PaintPicture(Surface& surface, bool PictureNormal, int X, int Y) const {
@@ -211,11 +186,6 @@ void VelaXPButton::OnClick() {
 // ---------------------------------------------------------------------------------------------
 // Assignments that do more than the table's effects: every one repaints and reports even an
 // unchanged value.
-
-void VelaXPButton::Enabled(bool value) {
-  ButtonLook::Enabled = value;
-  Control::Enabled(value);
-}
 
 // The toggle state is painted from the up state: the state last painted may be the press that is
 // being undone.

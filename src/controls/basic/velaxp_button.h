@@ -7,10 +7,9 @@
 // table is the one list of the stored format, and the look's fields are the properties' storage.
 //
 // Invariants:
-//   - The properties every control shares (Enabled, Font, ColorScheme, RightToLeft, Unicode) live in
-//     Control; the look keeps a mirror that is brought up to date wherever they change through this
-//     class. A paint that finds the mirror stale (a caller went through Control directly) paints from
-//     a corrected copy, so the screen is never wrong.
+//   - The properties every control shares (Enabled, Font, ColorScheme, ColorSchemeAllowed,
+//     MousePointer, MouseIcon, RightToLeft, Unicode) live in Control alone; a paint reads them
+//     through the paint state it builds, so nothing is mirrored.
 //   - Layout (picture size, caption rectangle, picture position) is recomputed on resize, show,
 //     font, caption, picture, alignment, position, drop-down and BinaryImage changes, and read by
 //     every paint; a paint never measures.
@@ -49,14 +48,6 @@ class VelaXPButton : public PushControl, private ButtonLook {
 
   static const ControlClass& StaticClass();
   const ControlClass& Class() const override { return StaticClass(); }
-
-  // The members every control shares; the button keeps its painting in step with them.
-  using Control::ColorScheme;
-  using Control::Font;
-  using Control::RightToLeft;
-  using Control::Unicode;
-  bool Enabled() const { return enabled_; }
-  void Enabled(bool value);
 
   bool AllowState() const { return ButtonLook::AllowState; }
   void AllowState(bool value);
@@ -131,8 +122,10 @@ class VelaXPButton : public PushControl, private ButtonLook {
   // The caption look of the last paint (0 normal, 1 hot, 2 pressed with a picture, 5 disabled).
   int CaptionState() const { return caption_state_; }
   const ButtonLayout& CurrentLayout() const { return layout_; }
-  // The painting inputs as they stand (for tools that paint a button elsewhere).
+  // The button's own painting inputs as they stand (for tools that paint a button elsewhere).
   const ButtonLook& Look() const { return *this; }
+  // What a paint in `curStat` reads, built from the current members.
+  ButtonPaintState PaintState(uint8_t curStat) const;
 
  protected:
   void Paint(Surface& surface, uint8_t curStat) const override;
@@ -153,9 +146,6 @@ class VelaXPButton : public PushControl, private ButtonLook {
   void OnMouseOut() override { Raise(on.MouseOut); }
 
  private:
-  // Copies the shared members into the look.
-  void SyncSharedMembers();
-  bool SharedMembersInSync() const;
   void UpdateWindowShape();
   bool OnDropDownPart(float x) const;
 
