@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <corvana/platform/error.h>
+#include <corvana/util/hex.h>
 
 namespace corvana {
 
@@ -118,6 +119,15 @@ std::string Ado_ESC(std::string_view sData, bool add_delimiter) {
 }
 
 std::string EscX(std::string_view dirtystring, bool AddDelimiter) { return Ado_ESC(dirtystring, AddDelimiter); }
+
+std::string HexLiteral(std::span<const uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2 + 3);
+  out += "X'";
+  AppendHex(out, bytes.data(), bytes.size());
+  out += '\'';
+  return out;
+}
 
 std::string EscapeString(std::string_view s) {
   std::string out;

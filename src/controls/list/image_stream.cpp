@@ -5,6 +5,7 @@
 
 #include <corvana/platform/error.h>
 #include <corvana/platform/utf8.h>
+#include <corvana/util/rounding.h>
 
 namespace corvana {
 
@@ -129,7 +130,7 @@ std::string KeyFromSegment(std::string_view segment) {
 }  // namespace
 
 int MaskRowBytesRounded(int width) {
-  return static_cast<int>(std::nearbyint((static_cast<double>(width) + 7.0) / 8.0));  // ties to even
+  return RoundHalfEvenToInt((static_cast<double>(width) + 7.0) / 8.0);
 }
 
 size_t ColourBlockLength(int width, int height, int32_t version) {

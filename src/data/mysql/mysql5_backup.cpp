@@ -36,6 +36,7 @@
 #include <corvana/data/mysql/mysql5_connection.h>
 #include <corvana/data/mysql/mysql5_sql.h>
 #include <corvana/data/mysql/mysql5_values.h>
+#include <corvana/util/sql_text.h>
 
 namespace corvana {
 
@@ -72,7 +73,7 @@ void AppendBackupValue(std::string& out, const mysql5::ColumnInfo& c, const char
     case CellDecode::Real: out += text; return;
     case CellDecode::BitBool:
     case CellDecode::BitInt:
-    case CellDecode::Bytes: out += mysql5::HexLiteral(std::span(reinterpret_cast<const uint8_t*>(data), length)); return;
+    case CellDecode::Bytes: out += HexLiteral(std::span(reinterpret_cast<const uint8_t*>(data), length)); return;
     case CellDecode::Date:
     case CellDecode::Time:
       out += '\'';

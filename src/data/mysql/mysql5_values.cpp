@@ -7,6 +7,7 @@
 
 #include <corvana/data/recordset/recordset.h>
 #include <corvana/platform/error.h>
+#include <corvana/util/sql_text.h>
 
 namespace corvana::mysql5 {
 
@@ -284,19 +285,6 @@ std::string NumberText(const Variant& value) {
     }
     default: throw Error(13, "Type mismatch", "MySQL");
   }
-}
-
-std::string HexLiteral(std::span<const uint8_t> bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2 + 3);
-  out += "X'";
-  for (uint8_t b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  out += '\'';
-  return out;
 }
 
 Variant DecodeCell(const ColumnInfo& column, const char* data, size_t length) {
