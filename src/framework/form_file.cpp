@@ -31,10 +31,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kErrFileFormat = 321;
-
 [[noreturn]] void Fail(const std::string& place, const std::string& problem) {
-  throw Error(kErrFileFormat, place + ": " + problem, "Form file");
+  throw Error(kErrInvalidFileFormat, place + ": " + problem, "Form file");
 }
 
 // --- the checked description of a file ------------------------------------------------------------
@@ -556,14 +554,14 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   temp += ".saving";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error(75, "Path/File access error: " + path, "Form file");
+    if (!out) throw Error(kErrPathAccess, "Path/File access error: " + path, "Form file");
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     if (!out) {
       out.close();
       std::error_code ignored;
       fs::remove(temp, ignored);
-      throw Error(75, "Path/File access error: " + path, "Form file");
+      throw Error(kErrPathAccess, "Path/File access error: " + path, "Form file");
     }
   }
   std::error_code ec;
@@ -571,7 +569,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw Error(75, "Path/File access error: " + path + " (" + ec.message() + ")", "Form file");
+    throw Error(kErrPathAccess, "Path/File access error: " + path + " (" + ec.message() + ")", "Form file");
   }
 }
 
@@ -633,14 +631,14 @@ std::unique_ptr<Form> FormFromText(Application& app, std::string_view text, cons
 std::unique_ptr<Form> LoadForm(Application& app, const std::string& path, const FormLoadOptions& options,
                                const ControlRegistry& registry) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw Error(53, "File not found: " + path, "Form file");
+  if (!std::filesystem::is_regular_file(path, ec)) throw Error(kErrNoSuchFile, "File not found: " + path, "Form file");
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw Error(75, "Path/File access error: " + path, "Form file");
+  if (!in && !in.eof()) throw Error(kErrPathAccess, "Path/File access error: " + path, "Form file");
   try {
     return FormFromText(app, text, options, registry);
   } catch (const Error& e) {
-    if (e.Number() != kErrFileFormat) throw;
+    if (e.Number() != kErrInvalidFileFormat) throw;
     throw Error(e.Number(), e.Description(), path);
   }
 }

@@ -604,7 +604,7 @@ std::string FormatGeneral(const Variant& v, const DateFormatContext& ctx) {
 
 std::string Format(const Variant& value, std::string_view format, const LocaleInfo& locale,
                    VbDayOfWeek firstDayOfWeek, VbFirstWeekOfYear firstWeekOfYear) {
-  if (value.IsObject()) throw Error(13, "Type mismatch", "Format");
+  if (value.IsObject()) throw Error(kErrTypeMismatch, "Type mismatch", "Format");
   const DateFormatContext ctx{locale, firstDayOfWeek == vbUseSystemDayOfWeek ? locale.firstDayOfWeek : firstDayOfWeek,
                         firstWeekOfYear == vbUseSystem ? locale.firstWeekOfYear : firstWeekOfYear};
   if (format.empty()) return FormatGeneral(value, ctx);

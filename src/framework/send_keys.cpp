@@ -20,7 +20,7 @@ namespace {
 thread_local uint32_t t_synthetic_modifiers = 0;
 
 [[noreturn]] void SyntaxError(std::string_view keys, size_t position, std::string_view what) {
-  throw Error(5, "Invalid procedure call or argument: " + std::string(what) + " at position " +
+  throw Error(kErrInvalidArgument, "Invalid procedure call or argument: " + std::string(what) + " at position " +
                      std::to_string(position + 1) + " of \"" + std::string(keys) + "\"",
               "SendKeys");
 }

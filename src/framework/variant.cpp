@@ -42,10 +42,10 @@ namespace {
 
 using Kind = VariantAccess::Kind;
 
-[[noreturn]] void ThrowTypeMismatch() { throw Error(13, "Type mismatch"); }
-[[noreturn]] void ThrowOverflowError() { throw Error(6, "Overflow"); }
-[[noreturn]] void ThrowInvalidNull() { throw Error(94, "Invalid use of Null"); }
-[[noreturn]] void ThrowSubscript() { throw Error(9, "Subscript out of range"); }
+[[noreturn]] void ThrowTypeMismatch() { throw Error(kErrTypeMismatch, "Type mismatch"); }
+[[noreturn]] void ThrowOverflowError() { throw Error(kErrOverflow, "Overflow"); }
+[[noreturn]] void ThrowInvalidNull() { throw Error(kErrInvalidUseOfNull, "Invalid use of Null"); }
+[[noreturn]] void ThrowSubscript() { throw Error(kErrSubscriptOutOfRange, "Subscript out of range"); }
 
 struct Number {
   enum Type { Int, Cur, Dbl } type = Int;

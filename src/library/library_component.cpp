@@ -59,7 +59,7 @@ class LibraryHashingObject : public HashingObject {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-      throw Error(5, "MD5 is not available", "HashingObject");
+      throw Error(kErrInvalidArgument, "MD5 is not available", "HashingObject");
     }
     return BytesToHex(digest, length, HexCase::Lower);
   }

@@ -33,7 +33,7 @@ namespace font_detail {
 class FtLibrary {
  public:
   FtLibrary() {
-    if (FT_Init_FreeType(&lib_) != 0) throw Error(7, "Out of memory: FreeType could not start", "Font");
+    if (FT_Init_FreeType(&lib_) != 0) throw Error(kErrOutOfMemory, "Out of memory: FreeType could not start", "Font");
   }
   ~FtLibrary() { FT_Done_FreeType(lib_); }
   FtLibrary(const FtLibrary&) = delete;
@@ -68,7 +68,7 @@ class SizedFace {
       : lib_(std::move(lib)), resolved_(rf), px_(px), want_bold_(want_bold), want_italic_(want_italic) {
     if (FT_New_Face(lib_->get(), rf.file.c_str(), rf.index, &face_) != 0) {
       face_ = nullptr;
-      throw Error(5, "Font file cannot be read: " + rf.file, "Font");
+      throw Error(kErrInvalidArgument, "Font file cannot be read: " + rf.file, "Font");
     }
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
     const bool is_bold = (face_->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600);
@@ -270,7 +270,7 @@ static FcConfig* FontConfig() {
     }
   };
   static Holder holder;
-  if (!holder.config) throw Error(5, "The font configuration cannot be loaded", "Font");
+  if (!holder.config) throw Error(kErrInvalidArgument, "The font configuration cannot be loaded", "Font");
   return holder.config;
 }
 
@@ -324,7 +324,7 @@ static ResolvedFace ResolveName(const std::string& name, bool bold, bool italic)
   for (const std::string& family : AliasFamilies(lower))
     FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   PatternPtr m = MatchPattern(p.get());
-  if (!ReadResolved(m.get(), rf)) throw Error(5, "No installed font can stand in for \"" + name + "\"", "Font");
+  if (!ReadResolved(m.get(), rf)) throw Error(kErrInvalidArgument, "No installed font can stand in for \"" + name + "\"", "Font");
   return rf;
 }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 constexpr char kLowerDigits[] = "0123456789abcdef";
 
-[[noreturn]] void ThrowBadHex(const char* what) { throw Error(5, what, "Hex"); }
+[[noreturn]] void ThrowBadHex(const char* what) { throw Error(kErrInvalidArgument, what, "Hex"); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 

@@ -151,7 +151,7 @@ std::string MySQLDate(std::optional<double> IsDate, bool AddDelimiter) {
   if (!IsDate) return {};
   const double v = *IsDate;
   // 1 January 100 and 31 December 9999, the range of the host's dates.
-  if (std::isnan(v) || v < -657434.0 || v >= 2958466.0) throw Error(5, "Invalid procedure call or argument", "MySQLDate");
+  if (std::isnan(v) || v < -657434.0 || v >= 2958466.0) throw Error(kErrInvalidArgument, "Invalid procedure call or argument", "MySQLDate");
   // The whole part is the day even for dates before 1900, whose fraction counts forwards too.
   const auto days = static_cast<int64_t>(std::trunc(v));
   int64_t y;

@@ -25,10 +25,10 @@ HandleTable& Handles() {
 
 void CheckShape(int cx, int cy, eilColourDepth depth) {
   if (cx < 1 || cy < 1 || cx > kMaxIconSide || cy > kMaxIconSide)
-    throw Error(380, "Invalid property value: icons of " + std::to_string(cx) + " x " + std::to_string(cy) + " pixels",
+    throw Error(kErrBadPropertyValue, "Invalid property value: icons of " + std::to_string(cx) + " x " + std::to_string(cy) + " pixels",
                 "ImageList");
   if (depth != Deep_COLOR16 && depth != Deep_COLOR24 && depth != Deep_COLOR32)
-    throw Error(380, "Invalid property value: colour depth " + std::to_string(int(depth)), "ImageList");
+    throw Error(kErrBadPropertyValue, "Invalid property value: colour depth " + std::to_string(int(depth)), "ImageList");
 }
 
 uint8_t Expand5(uint8_t c) {
@@ -100,7 +100,7 @@ PixelBuffer ImageList::Prepare(const PixelBuffer& source) const {
 
 void ImageList::CheckIndex(int index) const {
   if (index < 0 || index >= Count())
-    throw Error(381, "Invalid property array index: image " + std::to_string(index) + " of " + std::to_string(Count()),
+    throw Error(kErrBadPropertyIndex, "Invalid property array index: image " + std::to_string(index) + " of " + std::to_string(Count()),
                 "ImageList");
 }
 

@@ -216,7 +216,7 @@ void Recordset::Save(const std::string& destination, PersistFormatEnum persistFo
   RequireOpen("Save");
   if (persistFormat != adPersistXML) ThrowAdoError(adErrFeatureNotAvailable, "Save", "only XML is supported");
   std::error_code ec;
-  if (std::filesystem::exists(destination, ec)) ThrowAdoError(58, "Save", destination);
+  if (std::filesystem::exists(destination, ec)) ThrowAdoError(kErrFileExists, "Save", destination);
   {
     std::ofstream out(destination, std::ios::binary);
     if (!out) ThrowAdoError(adErrWriteFile, "Save", destination);
@@ -376,7 +376,7 @@ void Recordset::MoveTo(int64_t index, EventReasonEnum reason) {
 uint32_t Recordset::RowOfBookmark(const Variant& bookmark, std::string_view operation) const {
   double value = 0;
   try {
-    if (!bookmark.IsNumber()) throw Error(13, "Type mismatch");
+    if (!bookmark.IsNumber()) throw Error(kErrTypeMismatch, "Type mismatch");
     value = CDbl(bookmark);
   } catch (const Error&) {
     ThrowAdoError(adErrInvalidArgument, operation, "not a bookmark");

@@ -175,7 +175,7 @@ void Bind(sqlite3_stmt* stmt, int index, const Variant& value, std::string_view 
       }
       break;
   }
-  throw Error{13, "Type mismatch: a " + TypeName(value) + " cannot be stored in the database", std::string(source)};
+  throw Error{kErrTypeMismatch, "Type mismatch: a " + TypeName(value) + " cannot be stored in the database", std::string(source)};
 }
 
 Variant ColumnValue(sqlite3_stmt* stmt, int column) {
