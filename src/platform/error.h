@@ -39,6 +39,7 @@ inline constexpr int kErrDuplicateKey = 457;            // "This key is already 
 inline constexpr int kErrBadPicture = 481;              // "Invalid picture"
 inline constexpr int kErrCannotOpenClipboard = 521;     // "Can't open Clipboard"
 inline constexpr int kErrDuplicateControlName = 727;    // "There is already a control with the name"
+inline constexpr int kErrElementNotFound = 35601;       // "Element not found"
 
 class Error : public std::runtime_error {
  public:

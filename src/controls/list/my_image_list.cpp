@@ -12,6 +12,7 @@
 #include <corvana/controls/list/image_stream.h>
 #include <corvana/framework/control_registry.h>
 #include <corvana/platform/error.h>
+#include <corvana/platform/invariant.h>
 
 namespace corvana {
 
@@ -156,6 +157,15 @@ const ControlClass& MyImageList::StaticClass() {
 void MyImageList::ResetList() {
   list_->Reset(icon_size_x_, icon_size_y_, colour_depth_);
   keys_.clear();
+  CheckKeys();
+}
+
+void MyImageList::CheckKeys() const {
+  if (!kCheckInvariants) return;
+  CORVANA_ASSERT_INVARIANT(keys_.size() == size_t(list_->Count()), "every image has one key");
+  CORVANA_ASSERT_INVARIANT(list_->Count() <= kMaxImageCount, "a list holds at most kMaxImageCount images");
+  for (const std::string& key : keys_)
+    CORVANA_ASSERT_INVARIANT(IsStorableKey(key), "every key survives being stored");
 }
 
 void MyImageList::IconSize(eIconSize value) {
@@ -206,7 +216,7 @@ int32_t MyImageList::GetIndexbyKey(const Variant& vKey) const {
 
 int MyImageList::RequireIndex(const Variant& vKey) const {
   const int32_t index = ItemIndex(vKey);
-  if (index < 0) throw Error(kElementNotFound, "Element not found: " + (vKey.IsString() ? CStr(vKey) : std::string("(no key)")), kSource);
+  if (index < 0) throw Error(kErrElementNotFound, "Element not found: " + (vKey.IsString() ? CStr(vKey) : std::string("(no key)")), kSource);
   return index;
 }
 
@@ -220,6 +230,7 @@ void MyImageList::ItemKey(int16_t iIndex, const Variant& value) {
   if (iIndex < 0 || iIndex >= list_->Count())
     throw Error(kErrBadPropertyIndex, "Invalid property array index: image " + std::to_string(iIndex), kSource);
   keys_[size_t(iIndex)] = KeyText(value);
+  CheckKeys();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,6 +244,7 @@ int32_t MyImageList::AddImage(const PixelBuffer& source, const Variant& vKey, co
   if (!vKeyAfter.IsEmpty() && !vKeyAfter.IsNull()) index = RequireIndex(vKeyAfter) + 1;
   list_->Insert(index, source);
   keys_.insert(keys_.begin() + index, std::move(key));
+  CheckKeys();
   return index;
 }
 
@@ -294,6 +306,7 @@ void MyImageList::RemoveImage(const Variant& vKey) {
   const int index = RequireIndex(vKey);
   list_->Remove(index);
   keys_.erase(keys_.begin() + index);
+  CheckKeys();
 }
 
 void MyImageList::Clear() { ResetList(); }
@@ -309,6 +322,7 @@ void MyImageList::SwapOrCopyImage(const Variant& vKeySrc, const Variant& vKeyDst
   } else {
     throw Error(kErrBadPropertyValue, "Invalid property value: swap type " + std::to_string(int(eSwap)), kSource);
   }
+  CheckKeys();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -387,6 +401,7 @@ void MyImageList::AppendDecoded(std::vector<std::optional<PixelBuffer>>& icons, 
     list_->Add(*icons[i]);
     keys_.push_back(i < keys.size() && IsStorableKey(keys[i]) ? keys[i] : std::string());
   }
+  CheckKeys();
 }
 
 // ---------------------------------------------------------------------------------------------
