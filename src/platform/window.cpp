@@ -4,10 +4,13 @@
 
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
+#include <corvana/platform/invariant.h>
 #include <corvana/platform/keys.h>
 #include <corvana/platform/message_params.h>
 
 namespace corvana {
+
+void CheckWindowTree(const Window& window);
 
 namespace detail {
 
@@ -137,6 +140,7 @@ void Window::Create(const WindowOptions& options) {
       throw;
     }
   }
+  CheckWindowTree(*this);
   Invalidate();
   MarkDirty();
   if (kind_ != WindowKind::Child && visible_) app_->RootShown(*this, true);
@@ -239,6 +243,7 @@ void Window::BringToTop() {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.push_back(this);
   MarkDirty();
+  CheckWindowTree(*this);
 }
 
 void Window::SendToBack() {
@@ -251,6 +256,7 @@ void Window::SendToBack() {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.insert(siblings.begin(), this);
   MarkDirty();
+  CheckWindowTree(*this);
 }
 
 namespace {
@@ -419,6 +425,7 @@ void Window::Detach(const RootOptions& options) {
   state_ = WindowState::Normal;
   if (old.Width() != bounds_.Width() || old.Height() != bounds_.Height()) ResizeStore(bounds_.Width(), bounds_.Height());
   app_->RootCreated(*this);
+  CheckWindowTree(*this);
   MarkDirty();
   if (visible_) {
     app_->RootShown(*this, true);
@@ -452,6 +459,7 @@ void Window::SetParent(Window& parent, const Rect& bounds) {
   focus_ = WindowRef();
   parent_ = &parent;
   parent.children_.push_back(this);
+  CheckWindowTree(*this);
   bounds_ = Normalized(bounds);
   const bool sized = old.Width() != bounds_.Width() || old.Height() != bounds_.Height();
   if (sized) ResizeStore(bounds_.Width(), bounds_.Height());
@@ -467,6 +475,7 @@ void Window::Owner(Window* owner) {
   for (Window* o = owner; o != nullptr; o = o->owner_.Get())
     if (o == this) throw Error(kErrInvalidCall, "A window cannot own its own owner", "Window::Owner");
   owner_ = WindowRef(owner);
+  CheckWindowTree(*this);
   app_->GetBackend().SetNativeOwner(native_, owner != nullptr ? owner->Root().native_ : 0);
 }
 
@@ -762,5 +771,34 @@ uintptr_t Window::SetTimer(uintptr_t id, int interval_ms) {
 }
 
 bool Window::KillTimer(uintptr_t id) { return alive_ && app_->KillTimer(*this, id); }
+
+// ---- The window tree's invariants --------------------------------------------------------------------
+//
+// Checked in debug builds after every change to the tree, around the window changed: a child's
+// parent is a live window of the same Application and lists it exactly once among its children
+// (the list is the z-order, bottom first); the parent chain never comes back to the window; a
+// window without a parent stands exactly once in its Application's top-level z-order; every child
+// listed names this window as its parent; an owner is another live window of the Application.
+void CheckWindowTree(const Window& window) {
+  if (!kCheckInvariants || !window.IsAlive()) return;
+  const Application& app = window.App();
+  const auto once = [](const std::vector<Window*>& list, const Window* w) {
+    return std::count(list.begin(), list.end(), w) == 1;
+  };
+  if (const Window* parent = window.Parent()) {
+    CORVANA_ASSERT_INVARIANT(parent->IsAlive() && &parent->App() == &app, "a child's parent is a live window of its Application");
+    CORVANA_ASSERT_INVARIANT(once(parent->Children(), &window), "a child stands once in its parent's z-order");
+    for (const Window* p = parent; p != nullptr; p = p->Parent())
+      CORVANA_ASSERT_INVARIANT(p != &window, "a window is not its own ancestor");
+  } else {
+    CORVANA_ASSERT_INVARIANT(once(app.TopLevelWindows(), &window), "a window without a parent stands once in the top-level z-order");
+  }
+  for (const Window* child : window.Children()) {
+    CORVANA_ASSERT_INVARIANT(child != nullptr && child->Parent() == &window, "a listed child names its parent");
+    CORVANA_ASSERT_INVARIANT(once(window.Children(), child), "a child stands once in its parent's z-order");
+  }
+  if (const Window* owner = window.Owner())
+    CORVANA_ASSERT_INVARIANT(owner != &window && owner->IsAlive() && &owner->App() == &app, "an owner is another live window of the Application");
+}
 
 }  // namespace corvana
