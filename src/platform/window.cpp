@@ -142,7 +142,7 @@ void Window::Create(const WindowOptions& options) {
   }
   CheckWindowTree(*this);
   Invalidate();
-  MarkDirty();
+  DamageFrame();
   if (kind_ != WindowKind::Child && visible_) app_->RootShown(*this, true);
 }
 
@@ -207,9 +207,10 @@ void Window::Finalize() {
 
 void Window::Unlink() {
   if (parent_ == nullptr) return;
+  // Also while dying (no longer alive itself): the parent shows what the window covered.
+  if (visible_) parent_->Damage(bounds_);
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  parent_->MarkDirty();
   parent_ = nullptr;
 }
 
@@ -242,7 +243,7 @@ void Window::BringToTop() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.push_back(this);
-  MarkDirty();
+  DamageFrame();
   CheckWindowTree(*this);
 }
 
@@ -255,7 +256,7 @@ void Window::SendToBack() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.insert(siblings.begin(), this);
-  MarkDirty();
+  DamageFrame();
   CheckWindowTree(*this);
 }
 
@@ -291,9 +292,11 @@ void Window::Bounds(const Rect& bounds) {
   }
   if (native_ != 0 && (!from_desktop || r != requested)) app_->GetBackend().SetNativeBounds(native_, r);
   if (r == bounds_) return;
+  // A child shows its pixels elsewhere now; a root moved by itself keeps its image.
+  if (parent_ != nullptr) DamageFrame();
   bounds_ = r;
   if (sized) ResizeStore(r.Width(), r.Height());
-  MarkDirty();
+  if (parent_ != nullptr || sized) DamageFrame();
   if (parent_ == nullptr) {
     const WindowPos pos{handle_, r.left, r.top, r.Width(), r.Height(), (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE)};
     SendPayload(*this, WM_WINDOWPOSCHANGED, 0, pos);
@@ -426,7 +429,7 @@ void Window::Detach(const RootOptions& options) {
   if (old.Width() != bounds_.Width() || old.Height() != bounds_.Height()) ResizeStore(bounds_.Width(), bounds_.Height());
   app_->RootCreated(*this);
   CheckWindowTree(*this);
-  MarkDirty();
+  DamageFrame();
   if (visible_) {
     app_->RootShown(*this, true);
     if (life->window != this) return;
@@ -457,13 +460,15 @@ void Window::SetParent(Window& parent, const Rect& bounds) {
   owner_ = WindowRef();
   state_ = WindowState::Normal;
   focus_ = WindowRef();
+  damage_ = Region();
+  composed_ = PixelBuffer();
   parent_ = &parent;
   parent.children_.push_back(this);
   CheckWindowTree(*this);
   bounds_ = Normalized(bounds);
   const bool sized = old.Width() != bounds_.Width() || old.Height() != bounds_.Height();
   if (sized) ResizeStore(bounds_.Width(), bounds_.Height());
-  MarkDirty();
+  DamageFrame();
   Invalidate();
   if (sized) SendSize();
 }
@@ -539,7 +544,11 @@ void Window::Visible(bool visible) {
   visible_ = visible;
   if (!visible && !GiveUpInput()) return;
   if (native_ != 0) app_->GetBackend().SetNativeVisible(native_, visible);
-  MarkDirty();
+  // What a child covered or uncovers is composed anew; a root shown is presented whole.
+  if (parent_ != nullptr)
+    parent_->Damage(bounds_);
+  else if (visible)
+    DamageFrame();
   Send(WM_SHOWWINDOW, visible ? 1 : 0);
   if (life->window != this) return;
   if (parent_ == nullptr) app_->RootShown(*this, visible);
@@ -591,17 +600,35 @@ void Window::Opacity(uint8_t opacity) {
 void Window::WindowRegion(std::optional<Region> region) {
   if (!alive_) return;
   region_ = std::move(region);
-  MarkDirty();
+  DamageFrame();
 }
 
 PixelBuffer& Window::BackingStore() {
-  MarkDirty();
+  Damage(ClientRect());
   return store_;
 }
 
-void Window::MarkDirty() {
+void Window::Damage(const Rect& area) {
   if (!alive_) return;
-  Root().needs_present_ = true;
+  Rect r = area.Intersect(ClientRect());
+  Window* w = this;
+  for (; w->parent_ != nullptr; w = w->parent_) {
+    if (!w->visible_ || r.IsEmpty()) return;
+    r = r.Offset(w->bounds_.left, w->bounds_.top).Intersect(w->parent_->ClientRect());
+  }
+  if (r.IsEmpty()) return;
+  w->damage_.Union(r);
+  app_->NeedsPresent();
+}
+
+void Window::DamageFrame() {
+  if (!alive_) return;
+  if (parent_ != nullptr) {
+    if (visible_) parent_->Damage(bounds_);
+    return;
+  }
+  // Also when the image is empty: the present that follows tells the backend its new size.
+  damage_ = Region(ClientRect());
   app_->NeedsPresent();
 }
 
