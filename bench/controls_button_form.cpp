@@ -42,12 +42,17 @@ struct ButtonForm {
   }
 };
 
+// The unit of work of a benchmark, kept out of line so that instruction counts (callgrind) can be
+// read per call of these functions.
+[[gnu::noinline]] void RepaintAll(ButtonForm& f) {
+  for (VelaXPButton* b : f.buttons) b->ReDraw(0, Control::kForce);
+  f.app->DoEvents();
+}
+[[gnu::noinline]] void MoveTo(ButtonForm& f, Point p) { f.desktop->MouseMove(p); }
+
 void BM_FormOf100ButtonsRepaintedWhole(benchmark::State& st) {
   ButtonForm f;
-  for (auto _ : st) {
-    for (VelaXPButton* b : f.buttons) b->ReDraw(0, Control::kForce);
-    f.app->DoEvents();
-  }
+  for (auto _ : st) RepaintAll(f);
   st.SetItemsProcessed(st.iterations() * 100);
 }
 BENCHMARK(BM_FormOf100ButtonsRepaintedWhole)->Unit(benchmark::kMicrosecond);
@@ -61,15 +66,13 @@ void BM_MouseMoveOverUnchangedButton(benchmark::State& st) {
   f.app->DoEvents();
   bool flip = false;
   for (auto _ : st) {
-    f.desktop->MouseMove(flip ? a : c);
+    MoveTo(f, flip ? a : c);
     flip = !flip;
   }
   if (!b.IsHovering()) st.SkipWithError("the button stopped hovering");
 }
 BENCHMARK(BM_MouseMoveOverUnchangedButton);
 
-// One assignment per call, kept out of line so that instruction counts (callgrind) can be read per
-// call of these functions.
 [[gnu::noinline]] void AssignBackColor(VelaXPButton& b, OLE_COLOR value) { b.BackColor(value); }
 [[gnu::noinline]] void AssignCaption(VelaXPButton& b, const std::string& value) { b.Caption(value); }
 [[gnu::noinline]] void AssignForecolor(VelaXPButton& b, OLE_COLOR value) { b.Forecolor(value); }

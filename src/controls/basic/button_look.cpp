@@ -1,6 +1,7 @@
 #include <corvana/controls/basic/button_look.h>
 
 #include <memory>
+#include <utility>
 
 #include <corvana/controls/basic/button_skin.h>
 #include <corvana/framework/variant.h>
@@ -498,24 +499,23 @@ uint8_t EffectiveButtonStat(const ButtonLook& look, uint8_t curStat) {
 
 ButtonPaintState ButtonPaintStateFor(PaintCommon common, uint8_t curStat, const ButtonLook& look,
                                      const ButtonLayout& layout, int width, int height, bool isDefault) {
-  ButtonPaintState state;
   curStat = EffectiveButtonStat(look, curStat);
-  const bool known = curStat == kButtonUp || curStat == kButtonPressed || curStat == kButtonDropDownPressed;
+  const bool dropDown = curStat == kButtonDropDownPressed;
   if (common.visual != VisualState::Disabled) {
-    common.visual = curStat == kButtonPressed || curStat == kButtonDropDownPressed ? VisualState::Pressed
-                    : curStat == kButtonUp && common.hover                         ? VisualState::Hot
-                                                                                   : VisualState::Normal;
+    common.visual = curStat == kButtonPressed || dropDown       ? VisualState::Pressed
+                    : curStat == kButtonUp && common.hover      ? VisualState::Hot
+                                                                : VisualState::Normal;
   }
   common.pressed = common.visual == VisualState::Pressed;
-  state.common = std::move(common);
-  state.drop_down_pressed = curStat == kButtonDropDownPressed;
-  state.plain = !known;
-  state.is_default = isDefault;
-  state.width = width;
-  state.height = height;
-  state.look = &look;
-  state.layout = &layout;
-  return state;
+  // Built in place: the common inputs carry a font, which is moved rather than copied twice.
+  return ButtonPaintState{.common = std::move(common),
+                          .drop_down_pressed = dropDown,
+                          .plain = curStat != kButtonUp && curStat != kButtonPressed && !dropDown,
+                          .is_default = isDefault,
+                          .width = width,
+                          .height = height,
+                          .look = &look,
+                          .layout = &layout};
 }
 
 int PaintButton(Surface& surface, const ButtonPaintState& state) {
@@ -524,7 +524,9 @@ int PaintButton(Surface& surface, const ButtonPaintState& state) {
   const PaintCommon& common = state.common;
   SurfaceStateGuard guard(surface);
   ClipScope client(surface, Rect{0, 0, state.width, state.height});
-  surface.SetFont(Font::Get(common.font));
+  // The control's paint finds its font selected already, and is spared the cache lookup.
+  if (const auto& current = surface.CurrentFont(); !current || !(current->Desc() == common.font))
+    surface.SetFont(Font::Get(common.font));
   surface.SetBackgroundMode(BackgroundMode::Transparent);
 
   const bool enabled = common.enabled && common.visual != VisualState::Disabled;
