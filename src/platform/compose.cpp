@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <corvana/platform/window.h>
 
@@ -28,6 +29,43 @@ void CopyOpaque(uint32_t* dst, const uint32_t* src, int count) {
   for (; i < count; ++i) dst[i] = src[i] | 0xFF000000u;
 }
 
+// Copies the window's pixels of `area` (in `out` coordinates) except where `covers` lie: the parts
+// that shown children paint over anyway, so a full compose writes each pixel once. Covers may
+// overlap; they are cut into horizontal bands inside which the same covers span every row.
+void CopyUncovered(PixelBuffer& out, const PixelBuffer& store, Point origin, const Rect& area,
+                   const std::vector<Rect>& covers) {
+  auto copy = [&](int top, int bottom, int left, int right) {
+    for (int y = top; y < bottom; ++y)
+      CopyOpaque(out.Row(y) + left, store.Row(y - origin.y) + (left - origin.x), right - left);
+  };
+  std::vector<Rect> cut;
+  std::vector<int> edges{area.top, area.bottom};
+  for (const Rect& c : covers) {
+    const Rect r = c.Intersect(area);
+    if (r.IsEmpty()) continue;
+    cut.push_back(r);
+    edges.push_back(r.top);
+    edges.push_back(r.bottom);
+  }
+  if (cut.empty()) {
+    copy(area.top, area.bottom, area.left, area.right);
+    return;
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::sort(cut.begin(), cut.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
+  for (size_t band = 0; band + 1 < edges.size(); ++band) {
+    const int top = edges[band], bottom = edges[band + 1];
+    int x = area.left;
+    for (const Rect& c : cut) {
+      if (c.top > top || c.bottom < bottom) continue;
+      if (c.left > x) copy(top, bottom, x, c.left);
+      x = std::max(x, c.right);
+    }
+    if (x < area.right) copy(top, bottom, x, area.right);
+  }
+}
+
 // `origin` is the window's client origin in `out`; `clip` the part of `out` its ancestors leave
 // visible (and the caller asked for), in `out` coordinates, `clip_bounds` its bounding rectangle.
 void ComposeWindow(const Window& window, PixelBuffer& out, Point origin, const Region& clip, const Rect& clip_bounds) {
@@ -43,11 +81,20 @@ void ComposeWindow(const Window& window, PixelBuffer& out, Point origin, const R
   visible.Intersect(clip);
   if (visible.IsEmpty()) return;
 
-  const PixelBuffer& store = window.BackingStore();
-  for (const Rect& r : visible.Rects())
-    for (int y = r.top; y < r.bottom; ++y)
-      CopyOpaque(out.Row(y) + r.left, store.Row(y - origin.y) + (r.left - origin.x), r.Width());
   const Rect visible_bounds = visible.Bounds();
+  std::vector<Rect> covers;
+  for (const Window* child : window.Children()) {
+    if (!child->Visible()) continue;
+    const Rect frame = child->Bounds().Offset(origin.x, origin.y);
+    if (frame.Intersect(visible_bounds).IsEmpty()) continue;
+    if (const auto& shape = child->WindowRegion()) {
+      for (const Rect& r : shape->Rects()) covers.push_back(r.Offset(frame.left, frame.top).Intersect(frame));
+    } else {
+      covers.push_back(frame);
+    }
+  }
+  const PixelBuffer& store = window.BackingStore();
+  for (const Rect& r : visible.Rects()) CopyUncovered(out, store, origin, r, covers);
   for (const Window* child : window.Children()) {
     if (!child->Visible()) continue;
     const Rect& b = child->Bounds();

@@ -6,6 +6,10 @@
 // later siblings over earlier ones. Backing stores are opaque: their pixels are copied with alpha
 // 0xFF. Pixels outside the root's region are left transparent (0x00000000), which is what a backend
 // uses to shape the native window.
+//
+// Cost. Each pixel of the composed area is written once: a window's own pixels are copied only
+// where none of its shown children paints over them, and a partial composition (ComposeArea, what a
+// present of a root's damage runs) visits only the windows that reach into its area.
 #pragma once
 
 #include <span>

@@ -28,6 +28,9 @@ struct HookEntry {
 
 namespace {
 
+// How many rectangles a root's damage may hold before it is merged into one.
+constexpr size_t kMaxDamageRects = 16;
+
 // Keeps a window's dispatch depth right even when a handler throws.
 class DispatchScope {
  public:
@@ -618,6 +621,9 @@ void Window::Damage(const Rect& area) {
   }
   if (r.IsEmpty()) return;
   w->damage_.Union(r);
+  // Many pieces (a whole form of controls repainting) cost more to clip every window against than
+  // composing the few pixels between them: past a handful the damage becomes their bounding box.
+  if (w->damage_.Rects().size() > kMaxDamageRects) w->damage_ = Region(w->damage_.Bounds());
   app_->NeedsPresent();
 }
 

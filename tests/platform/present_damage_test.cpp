@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "headless_fixture.h"
 #include <corvana/platform/compose.h>
@@ -100,6 +101,7 @@ TEST_F(PresentDamageTest, ChangesThatShowNothingPresentNothing) {
 
 TEST_F(PresentDamageTest, TheScreenMatchesAFullCompositionAfterEveryChange) {
   std::unique_ptr<Window> added;
+  std::vector<std::unique_ptr<Window>> many;
   const struct {
     const char* change;
     std::function<void()> make;
@@ -121,6 +123,11 @@ TEST_F(PresentDamageTest, TheScreenMatchesAFullCompositionAfterEveryChange) {
       {"a window is added", [&] {
          added = MakeChild(*form, Rect::FromSize(60, 5, 30, 60));
          Fill(*added, kGrey);
+       }},
+      {"twenty windows repaint at once, apart from each other", [&] {
+         for (int i = 0; i < 20; ++i) many.push_back(MakeChild(*form, Rect::FromSize(2 + (i % 10) * 11, 2 + (i / 10) * 60, 6, 6)));
+         app.DoEvents();
+         for (auto& w : many) Fill(*w, kYellow);
        }},
       {"a window changes inside a hidden parent, which is then shown", [&] {
          high->Hide();
