@@ -16,8 +16,6 @@ HoverTracker::~HoverTracker() {
   if (control_.hover_tracker_ == this) control_.hover_tracker_ = nullptr;
 }
 
-bool HoverTracker::Polling() const { return control_.HoverTimerRunning(); }
-
 bool HoverTracker::Repeating() const {
   const Window* window = control_.GetWindow();
   return options_.repeat_timer_id != 0 && control_.IsAttached() &&
@@ -34,10 +32,14 @@ bool HoverTracker::SetHot(int part) {
 bool HoverTracker::StartPoll() {
   if (!control_.run_mode_ || !control_.IsAttached()) return false;
   control_.StartHoverTimer();
+  polling_ = true;
   return true;
 }
 
-void HoverTracker::StopPoll() { control_.StopHoverTimer(); }
+void HoverTracker::StopPoll() {
+  control_.StopHoverTimer();
+  polling_ = false;
+}
 
 void HoverTracker::Press(int part, int16_t button) {
   pressed_part_ = part;
@@ -76,7 +78,7 @@ void HoverTracker::StopRepeat() {
 }
 
 void HoverTracker::Reset() {
-  if (control_.IsAttached()) StopPoll();
+  StopPoll();
   StopRepeat();
   SetHot(kNoPart);
 }

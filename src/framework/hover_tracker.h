@@ -35,8 +35,9 @@
 //   left, disabled)    |                                  |                               |
 //
 // Timer ticks reach a control only in run mode (framework/control.h), so the poll and the repeat
-// start only there. The poll's "running" is asked of the window's timers, never kept aside, so a
-// poll the base stopped (leaving run mode) is seen as stopped at once.
+// start only there. Whether the poll runs is this one flag: every way the poll starts or stops
+// goes through the tracker (leaving run mode resets it), and a mouse move reads the flag, not the
+// window's timers.
 //
 // The differences between controls are options, not copies:
 //   - mouse events before or after the control's reaction (Around): the button raises MouseMove
@@ -118,7 +119,7 @@ class HoverTracker {
   int16_t PressedButton() const { return pressed_button_; }
   // The part of the current press, or of the last one once released (kNoPart before any).
   int PressedPart() const { return pressed_part_; }
-  bool Polling() const;
+  bool Polling() const { return polling_; }
   bool Repeating() const;
   int RepeatInterval() const { return repeat_interval_; }
 
@@ -166,6 +167,7 @@ class HoverTracker {
   Control& control_;
   HoverTrackerOptions options_;
   int hot_part_ = kNoPart;
+  bool polling_ = false;
   int pressed_part_ = kNoPart;
   int16_t pressed_button_ = 0;
   int release_part_ = kNoPart;
