@@ -1,3 +1,5 @@
+// The date pattern engine: one pass to learn whether the pattern shows a 12-hour clock, one to
+// write the tokens, in the order they stand.
 #include <corvana/framework/date_format.h>
 
 #include <algorithm>

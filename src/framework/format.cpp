@@ -1,4 +1,5 @@
-// The Format engine: named formats, number, date and string patterns.
+// The Format engine: named formats, number and string patterns; date patterns are written by the
+// date formatter below it (date_format.h), which CStr shares.
 //
 // Numbers are formatted from an exact decimal digit string (DecimalDigits) rather than from the
 // double, so that rounding is decimal rounding, half away from zero, and integers and Currency

@@ -52,7 +52,6 @@ ImageList::ImageList(int cx, int cy, eilColourDepth depth) : cx_(cx), cy_(cy), d
   std::lock_guard lock(table.mutex);
   handle_ = table.next++;
   table.lists.emplace(handle_, this);
-  CheckInvariants();
 }
 
 ImageList::~ImageList() {

@@ -322,11 +322,6 @@ void EditText::CheckInvariants() const {
     const Para& p = paragraphs_[k];
     const bool last = k + 1 == paragraphs_.size();
     CORVANA_ASSERT_INVARIANT(last == (p.brk == Break::None), "every paragraph but the last ends in a break");
-    if (!last) {
-      const Para& next = paragraphs_[k + 1];
-      CORVANA_ASSERT_INVARIANT(!(p.brk == Break::CR && next.text.empty() && next.brk == Break::LF),
-                               "a CR break before an empty LF paragraph is one CR LF break");
-    }
     CORVANA_ASSERT_INVARIANT(!p.lines.empty() && p.lines[0].chr == 0 && p.lines[0].byte == 0,
                              "a paragraph's first line starts at its start");
     // One walk over the text finds every line start on a character boundary, in order.

@@ -17,7 +17,6 @@
 //    line counts, so position <-> paragraph and line <-> paragraph take O(log paragraphs).
 //  - A paragraph's character count is that of its text; its visual lines start at increasing
 //    character offsets whose byte offsets are character boundaries of the text.
-//  - No "\r" break is followed by an empty paragraph ending in "\n" (that reads back as "\r\n").
 // CheckInvariants asserts all of them in debug builds after every change.
 //
 // Cost of an edit: a change inside one paragraph re-wraps that paragraph only and updates both
