@@ -5,23 +5,13 @@
 #include <vector>
 
 #include "headless_fixture.h"
+#include "solid_windows.h"
 #include <corvana/platform/compose.h>
 
 using namespace corvana;
 using namespace corvana::testing;
 
 namespace {
-
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kGrey = 0xFF808080u;
-constexpr uint32_t kYellow = 0xFFFFFF00u;
-
-void Fill(Window& w, uint32_t pixel) {
-  PixelBuffer& store = w.BackingStore();
-  std::fill(store.pixels.begin(), store.pixels.end(), pixel);
-}
 
 // form 120 x 80 red at (10, 10)
 //   low  (10,10 50x30) blue
