@@ -14,38 +14,43 @@ constexpr int kWidth = 75;
 constexpr int kHeight = 23;
 
 ButtonLook MakeLook(bool gradient, ButtonStyle style) {
-  ButtonLook look = InitialButtonLook(ButtonAmbient{"Button1", FontDesc{}}, xpBlue);
+  ButtonLook look;
+  look.Caption = "Button1";
+  ResetButtonSchemeColors(look, xpBlue);
   look.GradientColor = gradient;
   look.Style = style;
   return look;
 }
 
-void PaintBench(benchmark::State& st, ButtonLook look, ButtonState state) {
+PaintCommon Hovering(bool hover) {
+  PaintCommon common;
+  common.hover = hover;
+  return common;
+}
+
+void PaintBench(benchmark::State& st, ButtonLook look, uint8_t curStat, bool hover) {
   PixelBuffer buf(kWidth, kHeight);
   Surface surface(buf);
-  const ButtonLayout layout = LayoutButton(look, kWidth, kHeight);
-  PaintButton(surface, look, state, layout);  // glyphs and skins are made once, on first use
+  const PaintCommon common = Hovering(hover);
+  const ButtonLayout layout = LayoutButton(look, common, kWidth, kHeight);
+  const ButtonPaintState state = ButtonPaintStateFor(common, curStat, look, layout, kWidth, kHeight, false);
+  PaintButton(surface, state);  // glyphs and skins are made once, on first use
   for (auto _ : st) {
-    benchmark::DoNotOptimize(PaintButton(surface, look, state, layout));
+    benchmark::DoNotOptimize(PaintButton(surface, state));
     benchmark::ClobberMemory();
   }
 }
 
-void BM_ButtonUp(benchmark::State& st) { PaintBench(st, MakeLook(false, WindowsXP), {kButtonUp, false, false, false, kWidth, kHeight}); }
-void BM_ButtonHot(benchmark::State& st) { PaintBench(st, MakeLook(false, WindowsXP), {kButtonUp, true, false, false, kWidth, kHeight}); }
-void BM_ButtonPressed(benchmark::State& st) {
-  PaintBench(st, MakeLook(false, WindowsXP), {kButtonPressed, true, false, false, kWidth, kHeight});
-}
-void BM_ButtonGradientUp(benchmark::State& st) {
-  PaintBench(st, MakeLook(true, WindowsXP), {kButtonUp, false, false, false, kWidth, kHeight});
-}
-void BM_ButtonOffice2007Hot(benchmark::State& st) {
-  PaintBench(st, MakeLook(false, Office2007), {kButtonUp, true, false, false, kWidth, kHeight});
-}
+void BM_ButtonUp(benchmark::State& st) { PaintBench(st, MakeLook(false, WindowsXP), kButtonUp, false); }
+void BM_ButtonHot(benchmark::State& st) { PaintBench(st, MakeLook(false, WindowsXP), kButtonUp, true); }
+void BM_ButtonPressed(benchmark::State& st) { PaintBench(st, MakeLook(false, WindowsXP), kButtonPressed, true); }
+void BM_ButtonGradientUp(benchmark::State& st) { PaintBench(st, MakeLook(true, WindowsXP), kButtonUp, false); }
+void BM_ButtonOffice2007Hot(benchmark::State& st) { PaintBench(st, MakeLook(false, Office2007), kButtonUp, true); }
 
 void BM_ButtonLayout(benchmark::State& st) {
   const ButtonLook look = MakeLook(false, WindowsXP);
-  for (auto _ : st) benchmark::DoNotOptimize(LayoutButton(look, kWidth, kHeight));
+  const PaintCommon common;
+  for (auto _ : st) benchmark::DoNotOptimize(LayoutButton(look, common, kWidth, kHeight));
 }
 
 BENCHMARK(BM_ButtonUp);

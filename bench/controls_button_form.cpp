@@ -1,6 +1,8 @@
 // A form of 100 buttons (10 x 10, 75 x 23 pixels each) on the headless desktop: repainting every
-// button, and one mouse move over a button that is already hovered, which must paint nothing and
-// so costs only the message dispatch and the skip test.
+// button, one mouse move over a button that is already hovered, which must paint nothing and so
+// costs only the message dispatch and the skip test, and property writes: assignments that change
+// the value (one repaint and one change report each), assignments of the value already held, and
+// saving and restoring every key of a button through a property bag.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +11,8 @@
 
 #include <corvana/controls/basic/velaxp_button.h>
 #include <corvana/framework/form.h>
+#include <corvana/framework/property_bag.h>
+#include <corvana/framework/variant.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/headless/headless_backend.h>
 
@@ -38,12 +42,17 @@ struct ButtonForm {
   }
 };
 
+// The unit of work of a benchmark, kept out of line so that instruction counts (callgrind) can be
+// read per call of these functions.
+[[gnu::noinline]] void RepaintAll(ButtonForm& f) {
+  for (VelaXPButton* b : f.buttons) b->ReDraw(0, Control::kForce);
+  f.app->DoEvents();
+}
+[[gnu::noinline]] void MoveTo(ButtonForm& f, Point p) { f.desktop->MouseMove(p); }
+
 void BM_FormOf100ButtonsRepaintedWhole(benchmark::State& st) {
   ButtonForm f;
-  for (auto _ : st) {
-    for (VelaXPButton* b : f.buttons) b->ReDraw(0, Control::kForce);
-    f.app->DoEvents();
-  }
+  for (auto _ : st) RepaintAll(f);
   st.SetItemsProcessed(st.iterations() * 100);
 }
 BENCHMARK(BM_FormOf100ButtonsRepaintedWhole)->Unit(benchmark::kMicrosecond);
@@ -57,12 +66,72 @@ void BM_MouseMoveOverUnchangedButton(benchmark::State& st) {
   f.app->DoEvents();
   bool flip = false;
   for (auto _ : st) {
-    f.desktop->MouseMove(flip ? a : c);
+    MoveTo(f, flip ? a : c);
     flip = !flip;
   }
   if (!b.IsHovering()) st.SkipWithError("the button stopped hovering");
 }
 BENCHMARK(BM_MouseMoveOverUnchangedButton);
+
+[[gnu::noinline]] void AssignBackColor(VelaXPButton& b, OLE_COLOR value) { b.BackColor(value); }
+[[gnu::noinline]] void AssignCaption(VelaXPButton& b, const std::string& value) { b.Caption(value); }
+[[gnu::noinline]] void AssignForecolor(VelaXPButton& b, OLE_COLOR value) { b.Forecolor(value); }
+[[gnu::noinline]] void SetByName(VelaXPButton& b, const Variant& value) { b.SetProperty("DropDownWidth", value); }
+[[gnu::noinline]] size_t WriteAndRead(VelaXPButton& b) {
+  PropertyBag bag;
+  b.WriteProperties(bag);
+  b.ReadProperties(bag);
+  return bag.Count();
+}
+
+// Alternates between two values, so that every assignment is a change.
+template <class V, class F>
+void Alternate(benchmark::State& st, const V (&values)[2], F assign) {
+  bool flip = false;
+  for (auto _ : st) {
+    assign(values[flip]);
+    flip = !flip;
+  }
+}
+
+void BM_AssignBackColorThatChanges(benchmark::State& st) {
+  ButtonForm f;
+  const OLE_COLOR colours[2] = {RGB(30, 20, 10), RGB(10, 20, 30)};
+  Alternate(st, colours, [&](OLE_COLOR c) { AssignBackColor(*f.buttons[55], c); });
+}
+BENCHMARK(BM_AssignBackColorThatChanges);
+
+void BM_AssignCaptionThatChanges(benchmark::State& st) {
+  ButtonForm f;
+  const std::string captions[2] = {"&Open", "&Close"};
+  Alternate(st, captions, [&](const std::string& c) { AssignCaption(*f.buttons[55], c); });
+}
+BENCHMARK(BM_AssignCaptionThatChanges);
+
+void BM_AssignTheValueAlreadyHeld(benchmark::State& st) {
+  ButtonForm f;
+  VelaXPButton& b = *f.buttons[55];
+  b.Forecolor(RGB(1, 2, 3));
+  for (auto _ : st) AssignForecolor(b, RGB(1, 2, 3));
+}
+BENCHMARK(BM_AssignTheValueAlreadyHeld);
+
+void BM_SetPropertyByName(benchmark::State& st) {
+  ButtonForm f;
+  const Variant widths[2] = {Variant(int32_t{18}), Variant(int32_t{20})};
+  Alternate(st, widths, [&](const Variant& w) { SetByName(*f.buttons[55], w); });
+}
+BENCHMARK(BM_SetPropertyByName);
+
+void BM_WriteAndReadEveryKey(benchmark::State& st) {
+  ButtonForm f;
+  VelaXPButton& b = *f.buttons[55];
+  b.GradientColor(false);
+  b.Forecolor(RGB(200, 0, 0));
+  b.DropDownButton(true);
+  for (auto _ : st) benchmark::DoNotOptimize(WriteAndRead(b));
+}
+BENCHMARK(BM_WriteAndReadEveryKey);
 
 }  // namespace
 }  // namespace corvana

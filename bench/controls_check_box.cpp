@@ -55,7 +55,51 @@ void BM_OptionGroupSelect(benchmark::State& st) {
   }
 }
 
+// A shown box with a caption and the headless desktop to move the pointer on.
+struct BoxDesk : Desk {
+  BoxDesk() : box(form.Add<VelaXPCheckBox>("chkBench", Placement{.Width = 120 * 15, .Height = 17 * 15})) {
+    box.Caption("Remember my choice");
+    form.Show();
+    app.DoEvents();
+    desktop = static_cast<HeadlessBackend*>(&app.GetBackend());
+  }
+  Point At(int x, int y) const { return box.GetWindow()->ClientToScreen(Point{x, y}); }
+  VelaXPCheckBox& box;
+  HeadlessBackend* desktop = nullptr;
+};
+
+// Mouse moves over a box that already shows its hot look: each must change and paint nothing.
+void BM_CheckBoxHoverMove(benchmark::State& st) {
+  BoxDesk desk;
+  const Point a = desk.At(20, 8);
+  const Point b = desk.At(21, 9);
+  desk.desktop->MouseMove(a);
+  bool flip = false;
+  for (auto _ : st) desk.desktop->MouseMove((flip = !flip) ? b : a);
+  if (!desk.box.IsHot()) st.SkipWithError("the box lost its hot look");
+}
+
+// Hover begun and ended once per iteration: hot look on entry, normal look at the tick after the
+// pointer left.
+void BM_CheckBoxHoverEnterLeave(benchmark::State& st) {
+  BoxDesk desk;
+  const Point on = desk.At(20, 8);
+  const Point off = desk.At(20, 60);
+  // One round first: the first hot paint and the first tick set up what every later one reuses.
+  desk.desktop->MouseMove(on);
+  desk.desktop->MouseMove(off);
+  desk.app.AdvanceClock(5);
+  for (auto _ : st) {
+    desk.desktop->MouseMove(on);
+    desk.desktop->MouseMove(off);
+    desk.app.AdvanceClock(5);
+  }
+  if (desk.box.IsHot()) st.SkipWithError("the box is still hot after the leave");
+}
+
 BENCHMARK(BM_CheckBoxNormal);
+BENCHMARK(BM_CheckBoxHoverMove);
+BENCHMARK(BM_CheckBoxHoverEnterLeave);
 BENCHMARK(BM_CheckBoxHotChecked);
 BENCHMARK(BM_CheckBoxPressedGreyed);
 BENCHMARK(BM_OptionGroupSelect);

@@ -34,6 +34,23 @@ void BM_LabelHoverRepaint(benchmark::State& st) {
   }
 }
 
+// Mouse moves over a label that already shows its hover look: each must change and paint nothing.
+void BM_LabelHoverMove(benchmark::State& st) {
+  Host host;
+  VelaXPLabel& label = host.form.Add<VelaXPLabel>("lblBench", Placement{.Width = 1800, .Height = 300});
+  label.AutoSize(false);
+  label.Caption("Open orders");
+  host.form.Show();
+  host.app.DoEvents();
+  auto* desktop = static_cast<HeadlessBackend*>(&host.app.GetBackend());
+  const Point a = label.GetWindow()->ClientToScreen(Point{10, 8});
+  const Point b = label.GetWindow()->ClientToScreen(Point{11, 9});
+  desktop->MouseMove(a);
+  bool flip = false;
+  for (auto _ : st) desktop->MouseMove((flip = !flip) ? b : a);
+  if (label.Look() != VelaXPLabel::kLookHot) st.SkipWithError("the label lost its hover look");
+}
+
 void BM_ProgressValueWrite(benchmark::State& st) {
   Host host;
   VelaXPProgressBar& bar = host.form.Add<VelaXPProgressBar>("pbBench", Placement{.Width = 3000, .Height = 270});
@@ -48,6 +65,7 @@ void BM_ProgressValueWrite(benchmark::State& st) {
 }
 
 BENCHMARK(BM_LabelHoverRepaint)->Arg(0)->Arg(1);
+BENCHMARK(BM_LabelHoverMove);
 BENCHMARK(BM_ProgressValueWrite)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -94,6 +94,30 @@ void BM_MouseMoveMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_MouseMoveMessage);
 
+// Hover begun and ended once per iteration: the move onto the control (poll on, hover paint), the
+// move away and the poll tick that finds the pointer gone (normal paint).
+void BM_HoverEnterAndLeave(benchmark::State& state) {
+  Desk desk;
+  auto& button = desk.form->Add<BenchButton>("cmdOK", Placement{.Left = 150, .Top = 150, .Width = 1200, .Height = 450});
+  desk.form->Show();
+  desk.app->DoEvents();
+  const Point on = button.GetWindow()->ClientToScreen(Point{10, 10});
+  const Point off = desk.form->GetWindow().ClientToScreen(Point{600, 300});
+  // One round first: the first hover paint and the first tick set up what every later one reuses.
+  desk.desktop->MouseMove(on);
+  desk.desktop->MouseMove(off);
+  desk.app->AdvanceClock(5);
+  const int64_t before = button.paints;
+  for (auto _ : state) {
+    desk.desktop->MouseMove(on);
+    desk.desktop->MouseMove(off);
+    desk.app->AdvanceClock(5);
+  }
+  state.counters["paints"] = benchmark::Counter(static_cast<double>(button.paints - before) / state.iterations());
+  if (button.IsHovering()) state.SkipWithError("the button still hovers after the leave");
+}
+BENCHMARK(BM_HoverEnterAndLeave);
+
 void BM_RepaintFormOf100Controls(benchmark::State& state) {
   Desk desk;
   std::vector<BenchButton*> buttons;

@@ -12,7 +12,7 @@ CLS_ADODB_Recordset::CLS_ADODB_Recordset() {
 }
 
 Recordset& CLS_ADODB_Recordset::Rs() const {
-  if (!recordset_) throw Error{91, "Object variable or With block variable not set", "CLS_ADODB_Recordset"};
+  if (!recordset_) throw Error{kErrObjectNotSet, "Object variable or With block variable not set", "CLS_ADODB_Recordset"};
   return *recordset_;
 }
 
@@ -24,7 +24,7 @@ void CLS_ADODB_Recordset::DBRecordset(std::shared_ptr<Recordset> recordset) {
 
 int32_t CLS_ADODB_Recordset::RsOpen(const std::shared_ptr<DataConnection>& CN, std::string_view StrSQL,
                                     LockTypeEnum pLockType) {
-  if (!CN) throw Error{91, "Object variable or With block variable not set", "RsOpen"};
+  if (!CN) throw Error{kErrObjectNotSet, "Object variable or With block variable not set", "RsOpen"};
   CloseRecordset();
   const std::string type = CN->TypeName();
   if (type == "SQLite3_Connection") {
@@ -100,12 +100,12 @@ std::vector<uint8_t> CLS_ADODB_Recordset::ReadBinaryFromFile(const std::string& 
 }
 
 void CLS_ADODB_Recordset::OpenProcedures(const std::shared_ptr<DataConnection>& Conn) {
-  if (!Conn) throw Error{91, "Object variable or With block variable not set", "OpenProcedures"};
+  if (!Conn) throw Error{kErrObjectNotSet, "Object variable or With block variable not set", "OpenProcedures"};
   DBRecordset(Conn->OpenSchema(adSchemaProcedures));
 }
 
 void CLS_ADODB_Recordset::OpenViews(const std::shared_ptr<DataConnection>& Conn) {
-  if (!Conn) throw Error{91, "Object variable or With block variable not set", "OpenViews"};
+  if (!Conn) throw Error{kErrObjectNotSet, "Object variable or With block variable not set", "OpenViews"};
   DBRecordset(Conn->OpenSchema(adSchemaViews));
 }
 

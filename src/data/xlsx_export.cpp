@@ -32,12 +32,12 @@ constexpr int64_t kExactIntegerLimit = int64_t{1} << 53;
 // Serial of 1 March 1900: from here on the spreadsheet's day numbers and Date serials agree.
 constexpr double kFirstSharedSerial = 61.0;
 
-[[noreturn]] void Refuse(std::string description) { throw Error(5, std::move(description), kSource); }
+[[noreturn]] void Refuse(std::string description) { throw Error(kErrInvalidArgument, std::move(description), kSource); }
 
 [[noreturn]] void CannotWrite(const std::string& fileName, std::string_view why = {}) {
   std::string description = "Path/File access error: " + fileName;
   if (!why.empty()) description += " (" + std::string(why) + ")";
-  throw Error(75, std::move(description), kSource);
+  throw Error(kErrPathAccess, std::move(description), kSource);
 }
 
 bool IsBinaryType(DataTypeEnum type) { return type == adBinary || type == adVarBinary || type == adLongVarBinary; }
@@ -176,7 +176,7 @@ class SheetWriter {
   }
 
   static void Check(lxw_error e) {
-    if (e != LXW_NO_ERROR) throw Error(5, std::string("Cannot write the worksheet: ") + lxw_strerror(e), kSource);
+    if (e != LXW_NO_ERROR) throw Error(kErrInvalidArgument, std::string("Cannot write the worksheet: ") + lxw_strerror(e), kSource);
   }
 
   void Fit(uint16_t col, double width) { widths_[col] = std::max(widths_[col], width); }
@@ -270,7 +270,7 @@ void XlsxExport::Write(Recordset& recordset, const std::string& fileName) const 
   options.tmpdir = tmpdir.empty() ? nullptr : tmpdir.data();
   options.use_zip64 = LXW_TRUE;
   std::unique_ptr<lxw_workbook, WorkbookDeleter> workbook(workbook_new_opt(partial.c_str(), &options));
-  if (!workbook) throw Error(7, "Out of memory", kSource);
+  if (!workbook) throw Error(kErrOutOfMemory, "Out of memory", kSource);
   if (lxw_error e = workbook_validate_sheet_name(workbook.get(), options_.sheetName.c_str()); e != LXW_NO_ERROR) {
     Refuse("Invalid worksheet name '" + options_.sheetName + "': " + lxw_strerror(e));
   }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <variant>
 
+#include <corvana/framework/hover_tracker.h>
 #include <corvana/framework/send_keys.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
@@ -17,6 +18,15 @@
 namespace corvana {
 
 namespace {
+
+// The font of the paint about to run. Consecutive paints nearly always use the same font (one
+// control repainting, or a form of controls in the ambient font), so the last one is kept and
+// compared instead of looked up in the font cache on every paint. Fonts never change once made.
+const std::shared_ptr<const Font>& PaintFont(const FontDesc& desc) {
+  thread_local std::shared_ptr<const Font> last;
+  if (!last || !(last->Desc() == desc)) last = Font::Get(desc);
+  return last;
+}
 
 // Answers for a control that has no host yet.
 const ControlHost& NoHost() {
@@ -301,7 +311,11 @@ void Control::UpdateRunMode() {
   run_mode_ = AmbientUserMode();
   if (!run_mode_) {
     timer_hook_.Remove();
-    if (IsAttached()) StopHoverTimer();
+    if (hover_tracker_ != nullptr) {
+      hover_tracker_->Reset();
+    } else if (IsAttached()) {
+      StopHoverTimer();
+    }
     is_hovering_ = false;
     return;
   }
@@ -373,7 +387,7 @@ void Control::PaintNow(uint8_t curStat) {
   if (!IsAttached()) return;
   try {
     Surface surface(window_->BackingStore());
-    surface.SetFont(corvana::Font::Get(font_));
+    surface.SetFont(PaintFont(font_));
     Paint(surface, curStat);
   } catch (...) {
     SkipError("Paint", std::current_exception());
@@ -494,18 +508,18 @@ void Control::Changed(std::string_view propertyName) {
   if (self) PropertyChanged(Class().KeyOf(propertyName));
 }
 
+// Built in one go: every paint makes one, so the font is copied once, not made and then replaced.
 PaintCommon Control::CommonPaintInputs(VisualState visual) const {
-  PaintCommon common;
-  common.enabled = enabled_;
-  common.right_to_left = right_to_left_;
-  common.unicode = unicode_;
-  common.hover = is_hovering_;
-  common.focus = has_focus_;
-  common.scheme = color_scheme_;
-  common.font = font_;
-  common.visual = enabled_ ? visual : VisualState::Disabled;
-  common.pressed = common.visual == VisualState::Pressed;
-  return common;
+  const VisualState shown = enabled_ ? visual : VisualState::Disabled;
+  return PaintCommon{.enabled = enabled_,
+                     .right_to_left = right_to_left_,
+                     .unicode = unicode_,
+                     .hover = is_hovering_,
+                     .focus = has_focus_,
+                     .pressed = shown == VisualState::Pressed,
+                     .scheme = color_scheme_,
+                     .font = font_,
+                     .visual = shown};
 }
 
 void Control::UpdateAccessKeys() { access_keys_ = AccessKeyOf(CaptionText()); }

@@ -38,7 +38,8 @@
 // Hover tracking. In run mode (the host's UserMode) the control hooks its own window's timer
 // message (275) and routes every tick to HandleTimer; StartHoverTimer/StopHoverTimer run the
 // class's poll timer (id and interval from ControlTraits). In design mode there is no hook and no
-// hover timer.
+// hover timer. Controls that react to hover and press hold a HoverTracker (framework/
+// hover_tracker.h), which keeps hot part, press, poll and repeat; leaving run mode resets it.
 //
 // Failures. Errors inside painting, property procedures, restoring and event handlers are caught
 // at this boundary and dropped (the host hears of them through ErrorSkipped); the step after the
@@ -75,6 +76,7 @@
 namespace corvana {
 
 class Control;
+class HoverTracker;
 
 // The host's scale modes: the units of the mouse events' X and Y.
 enum ScaleModeConstants : int16_t { vbTwips = 1, vbPoints = 2, vbPixels = 3 };
@@ -345,6 +347,7 @@ class Control {
   std::string last_caption_;
   int scale_width_ = 0;
   int scale_height_ = 0;
+  // A part of the control is hot. Written by the control's HoverTracker when it has one.
   bool is_hovering_ = false;
   bool has_focus_ = false;
   int16_t last_mouse_button_ = 0;
@@ -361,6 +364,7 @@ class Control {
   bool unicode_ = false;
 
  private:
+  friend class HoverTracker;
   enum class ResizePaint { Paint, Defer };
 
   intptr_t OnMessage(Message& msg);
@@ -383,6 +387,8 @@ class Control {
   std::string access_keys_;
   bool in_resize_ = false;
   bool click_armed_ = false;
+  // The tracker the control holds, if any; it registers and unregisters itself.
+  HoverTracker* hover_tracker_ = nullptr;
   Liveness liveness_;
 };
 

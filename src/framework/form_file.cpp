@@ -23,6 +23,7 @@
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
 #include <corvana/platform/png_writer.h>
+#include <corvana/util/base64.h>
 
 namespace corvana {
 
@@ -30,61 +31,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int kErrFileFormat = 321;
-
 [[noreturn]] void Fail(const std::string& place, const std::string& problem) {
-  throw Error(kErrFileFormat, place + ": " + problem, "Form file");
-}
-
-// --- base64 (RFC 4648, padded; decoding tolerates no stray characters) ---------------------------
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string EncodeBase64(const std::vector<uint8_t>& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out += kBase64[(v >> s) & 63];
-  }
-  if (size_t rest = bytes.size() - i; rest > 0) {
-    uint32_t v = uint32_t(bytes[i]) << 16;
-    if (rest == 2) v |= uint32_t(bytes[i + 1]) << 8;
-    out += kBase64[(v >> 18) & 63];
-    out += kBase64[(v >> 12) & 63];
-    out += rest == 2 ? kBase64[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    uint32_t v = 0;
-    int pad = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      int d;
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        ++pad;
-        d = 0;
-      } else {
-        if (pad > 0) return std::nullopt;
-        const char* p = c ? std::strchr(kBase64, c) : nullptr;
-        if (p == nullptr) return std::nullopt;
-        d = static_cast<int>(p - kBase64);
-      }
-      v = (v << 6) | uint32_t(d);
-    }
-    out.push_back(uint8_t(v >> 16));
-    if (pad < 2) out.push_back(uint8_t(v >> 8));
-    if (pad < 1) out.push_back(uint8_t(v));
-  }
-  return out;
+  throw Error(kErrInvalidFileFormat, place + ": " + problem, "Form file");
 }
 
 // --- the checked description of a file ------------------------------------------------------------
@@ -163,11 +111,19 @@ OLE_COLOR ReadColor(const Json& j, const std::string& place) {
   return static_cast<OLE_COLOR>(ReadWhole(j, place, std::numeric_limits<int32_t>::min(), 0xFFFFFFFFll));
 }
 
+std::string Base64Of(const std::vector<uint8_t>& bytes) { return Base64Encode(bytes.data(), bytes.size()); }
+
+// Form files hold Base64 as it is written: padded groups of four, nothing between them. Text
+// broken into lines or missing its padding was not written by us and is refused, so a saved form
+// reads back to exactly the bytes it was saved from.
 std::vector<uint8_t> ReadBase64(const Json& j, const std::string& place) {
-  std::string text = ReadString(j, place);
-  std::optional<std::vector<uint8_t>> bytes = DecodeBase64(text);
-  if (!bytes) Fail(place, "not valid base64");
-  return std::move(*bytes);
+  const std::string text = ReadString(j, place);
+  if (text.size() % 4 != 0 || text.find_first_of(" \t\r\n") != std::string::npos) Fail(place, "not valid base64");
+  try {
+    return Base64Decode(text);
+  } catch (const Error&) {
+    Fail(place, "not valid base64");
+  }
 }
 
 FontDesc ReadFont(const Json& j, const std::string& place) {
@@ -562,7 +518,7 @@ Json WritePlainVariant(const Variant& v, const std::string& place) {
     default:
       break;
   }
-  if (v.IsByteArray()) return Json{{"bytes", EncodeBase64(v.ByteArray())}};
+  if (v.IsByteArray()) return Json{{"bytes", Base64Of(v.ByteArray())}};
   if (v.IsArray()) {
     Json items = Json::array();
     for (size_t i = 0; i < v.ArrayItems().size(); ++i)
@@ -574,7 +530,7 @@ Json WritePlainVariant(const Variant& v, const std::string& place) {
 
 Json WritePicture(const PicturePtr& picture) {
   if (!picture || picture->IsEmpty()) return Json{{"picture", nullptr}};
-  return Json{{"picture", EncodeBase64(EncodePng(picture->Pixels()))},
+  return Json{{"picture", Base64Of(EncodePng(picture->Pixels()))},
               {"pictureType", picture->Type() == PictureType::Icon ? "icon" : "bitmap"}};
 }
 
@@ -598,14 +554,14 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   temp += ".saving";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error(75, "Path/File access error: " + path, "Form file");
+    if (!out) throw Error(kErrPathAccess, "Path/File access error: " + path, "Form file");
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     if (!out) {
       out.close();
       std::error_code ignored;
       fs::remove(temp, ignored);
-      throw Error(75, "Path/File access error: " + path, "Form file");
+      throw Error(kErrPathAccess, "Path/File access error: " + path, "Form file");
     }
   }
   std::error_code ec;
@@ -613,7 +569,7 @@ void WriteTextFile(const std::string& path, const std::string& text) {
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    throw Error(75, "Path/File access error: " + path + " (" + ec.message() + ")", "Form file");
+    throw Error(kErrPathAccess, "Path/File access error: " + path + " (" + ec.message() + ")", "Form file");
   }
 }
 
@@ -675,14 +631,14 @@ std::unique_ptr<Form> FormFromText(Application& app, std::string_view text, cons
 std::unique_ptr<Form> LoadForm(Application& app, const std::string& path, const FormLoadOptions& options,
                                const ControlRegistry& registry) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw Error(53, "File not found: " + path, "Form file");
+  if (!std::filesystem::is_regular_file(path, ec)) throw Error(kErrNoSuchFile, "File not found: " + path, "Form file");
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw Error(75, "Path/File access error: " + path, "Form file");
+  if (!in && !in.eof()) throw Error(kErrPathAccess, "Path/File access error: " + path, "Form file");
   try {
     return FormFromText(app, text, options, registry);
   } catch (const Error& e) {
-    if (e.Number() != kErrFileFormat) throw;
+    if (e.Number() != kErrInvalidFileFormat) throw;
     throw Error(e.Number(), e.Description(), path);
   }
 }

@@ -1,4 +1,5 @@
-// The Format engine: named formats, number, date and string patterns.
+// The Format engine: named formats, number and string patterns; date patterns are written by the
+// date formatter below it (date_format.h), which CStr shares.
 //
 // Numbers are formatted from an exact decimal digit string (DecimalDigits) rather than from the
 // double, so that rounding is decimal rounding, half away from zero, and integers and Currency
@@ -15,46 +16,20 @@
 #include <optional>
 #include <vector>
 
+#include <corvana/framework/date_format.h>
+#include <corvana/framework/format_pattern.h>
 #include <corvana/platform/error.h>
+#include <corvana/platform/utf8.h>
 
 namespace corvana {
 
+using format_pattern::MeridiemLength;
+using format_pattern::ScanPattern;
+using format_pattern::StartsWithNoCase;
+
 namespace {
 
-// ---- Pattern scanning -------------------------------------------------------------------------------
-
-// Length of the UTF-8 sequence that starts with this byte (1 for stray bytes).
-size_t Utf8Length(unsigned char c) {
-  if (c >= 0xF0) return 4;
-  if (c >= 0xE0) return 3;
-  if (c >= 0xC0) return 2;
-  return 1;
-}
-
-// Calls visit(index, char) for every character of the pattern that is not quoted or escaped, and
-// literal(text) for quoted and escaped text, in order.
-template <class Visit, class Literal>
-void ScanPattern(std::string_view s, Visit&& visit, Literal&& literal) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == '"') {
-      const size_t end = s.find('"', i + 1);
-      literal(s.substr(i + 1, (end == std::string_view::npos ? s.size() : end) - i - 1));
-      i = end == std::string_view::npos ? s.size() : end + 1;
-    } else if (c == '\\') {
-      if (i + 1 < s.size()) {
-        const size_t n = std::min(Utf8Length(static_cast<unsigned char>(s[i + 1])), s.size() - i - 1);
-        literal(s.substr(i + 1, n));
-        i += 1 + n;
-      } else {
-        ++i;
-      }
-    } else {
-      i = visit(i);
-    }
-  }
-}
+// ---- Pattern kinds ------------------------------------------------------------------------------
 
 std::vector<std::string_view> SplitSections(std::string_view s) {
   std::vector<std::string_view> sections;
@@ -71,24 +46,6 @@ std::vector<std::string_view> SplitSections(std::string_view s) {
       [](std::string_view) {});
   sections.push_back(s.substr(start));
   return sections;
-}
-
-bool StartsWithNoCase(std::string_view s, size_t i, std::string_view word) {
-  if (s.size() - i < word.size()) return false;
-  for (size_t k = 0; k < word.size(); ++k) {
-    char c = s[i + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != word[k]) return false;
-  }
-  return true;
-}
-
-// Length of an AM/PM marker at i ("am/pm", "a/p", "ampm"), 0 when there is none.
-size_t MeridiemLength(std::string_view s, size_t i) {
-  if (StartsWithNoCase(s, i, "am/pm")) return 5;
-  if (StartsWithNoCase(s, i, "ampm")) return 4;
-  if (StartsWithNoCase(s, i, "a/p")) return 3;
-  return 0;
 }
 
 bool IsDateLetter(char c) {
@@ -305,7 +262,7 @@ NumberPattern ParseNumberPattern(std::string_view s) {
           p.tokens.push_back(t);
           return i + 2;
         } else {
-          const size_t n = std::min(Utf8Length(static_cast<unsigned char>(c)), s.size() - i);
+          const size_t n = utf8::CharLength(s, i);
           t.text = std::string(s.substr(i, n));
           p.tokens.push_back(t);
           return i + n;
@@ -475,174 +432,7 @@ std::string FormatNumberPattern(const Variant& v, std::string_view format, const
 
 // ---- Date patterns ----------------------------------------------------------------------------------
 
-struct DateContext {
-  const LocaleInfo& locale;
-  VbDayOfWeek firstDay;
-  VbFirstWeekOfYear firstWeek;
-};
-
-std::string FormatDatePattern(Date date, std::string_view section, const DateContext& ctx);
-
-std::string TwoDigits(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
-std::string GeneralDate(Date date, const DateContext& ctx) {
-  const bool hasDate = date.HasDate(), hasTime = date.HasTime();
-  if (!hasDate) return FormatDatePattern(date, ctx.locale.longTimeFormat, ctx);
-  std::string text = FormatDatePattern(date, ctx.locale.shortDateFormat, ctx);
-  if (hasTime) text += " " + FormatDatePattern(date, ctx.locale.longTimeFormat, ctx);
-  return text;
-}
-
-size_t RunLength(std::string_view s, size_t i) {
-  const char lower = static_cast<char>(s[i] | 0x20);
-  size_t n = 0;
-  while (i + n < s.size() && static_cast<char>(s[i + n] | 0x20) == lower) ++n;
-  return n;
-}
-
-std::string FormatDatePattern(Date date, std::string_view s, const DateContext& ctx) {
-  const DateParts parts = date.Parts();
-  bool twelveHour = false;
-  ScanPattern(
-      s,
-      [&](size_t i) {
-        if (MeridiemLength(s, i)) twelveHour = true;
-        return i + 1;
-      },
-      [](std::string_view) {});
-
-  std::string out;
-  bool afterHour = false;  // the last date token was an hour: "m" means minutes
-  const LocaleInfo& loc = ctx.locale;
-  ScanPattern(
-      s,
-      [&](size_t i) -> size_t {
-        const char c = s[i];
-        const char lower = static_cast<char>(c | 0x20);
-        if (const size_t m = MeridiemLength(s, i)) {
-          const bool pm = parts.hour >= 12;
-          if (m == 4) {
-            out += pm ? loc.pmDesignator : loc.amDesignator;
-          } else {
-            const bool upper = c == 'A';
-            if (m == 5) {
-              out += upper ? (pm ? "PM" : "AM") : (pm ? "pm" : "am");
-            } else {
-              out += upper ? (pm ? "P" : "A") : (pm ? "p" : "a");
-            }
-          }
-          return i + m;
-        }
-        if (c == '/') {
-          out += loc.dateSeparator;
-          return i + 1;
-        }
-        if (c == ':') {
-          out += loc.timeSeparator;
-          return i + 1;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(c))) {
-          const size_t n = std::min(Utf8Length(static_cast<unsigned char>(c)), s.size() - i);
-          out.append(s.substr(i, n));
-          return i + n;
-        }
-        const size_t run = RunLength(s, i);
-        switch (lower) {
-          case 'c':
-            out += GeneralDate(date, ctx);
-            afterHour = false;
-            return i + 1;
-          case 'd': {
-            const size_t n = std::min<size_t>(run, 6);
-            if (n == 1) out += std::to_string(parts.day);
-            if (n == 2) out += TwoDigits(parts.day);
-            if (n == 3) out += loc.dayAbbreviations[Weekday(date, vbSunday) - 1];
-            if (n == 4) out += loc.dayNames[Weekday(date, vbSunday) - 1];
-            if (n == 5) out += FormatDatePattern(date.DateOnly(), loc.shortDateFormat, ctx);
-            if (n == 6) out += FormatDatePattern(date.DateOnly(), loc.longDateFormat, ctx);
-            afterHour = false;
-            return i + n;
-          }
-          case 'w': {
-            const size_t n = std::min<size_t>(run, 2);
-            out += std::to_string(n == 1 ? Weekday(date, ctx.firstDay)
-                                         : WeekOfYear(date, ctx.firstDay, ctx.firstWeek));
-            afterHour = false;
-            return i + n;
-          }
-          case 'm': {
-            const size_t n = std::min<size_t>(run, 4);
-            if (afterHour && n <= 2) {
-              out += n == 1 ? std::to_string(parts.minute) : TwoDigits(parts.minute);
-            } else if (n == 1) {
-              out += std::to_string(parts.month);
-            } else if (n == 2) {
-              out += TwoDigits(parts.month);
-            } else {
-              out += (n == 3 ? loc.monthAbbreviations : loc.monthNames)[parts.month - 1];
-            }
-            afterHour = false;
-            return i + n;
-          }
-          case 'q':
-            out += std::to_string((parts.month - 1) / 3 + 1);
-            afterHour = false;
-            return i + 1;
-          case 'y': {
-            afterHour = false;
-            if (run >= 4) {
-              const std::string year = std::to_string(parts.year);
-              out += std::string(year.size() < 4 ? 4 - year.size() : 0, '0') + year;
-              return i + 4;
-            }
-            if (run >= 2) {
-              out += TwoDigits(parts.year % 100);
-              return i + 2;
-            }
-            out += std::to_string(DayOfYear(date));
-            return i + 1;
-          }
-          case 'h': {
-            const size_t n = std::min<size_t>(run, 2);
-            int hour = parts.hour;
-            if (twelveHour) {
-              hour %= 12;
-              if (hour == 0) hour = 12;
-            }
-            out += n == 1 ? std::to_string(hour) : TwoDigits(hour);
-            afterHour = true;
-            return i + n;
-          }
-          case 'n': {
-            const size_t n = std::min<size_t>(run, 2);
-            out += n == 1 ? std::to_string(parts.minute) : TwoDigits(parts.minute);
-            afterHour = false;
-            return i + n;
-          }
-          case 's': {
-            const size_t n = std::min<size_t>(run, 2);
-            out += n == 1 ? std::to_string(parts.second) : TwoDigits(parts.second);
-            afterHour = false;
-            return i + n;
-          }
-          case 't':
-            if (run >= 5) {
-              out += FormatDatePattern(date, loc.longTimeFormat, ctx);
-              afterHour = false;
-              return i + 5;
-            }
-            out += c;
-            return i + 1;
-          default:
-            out += c;
-            return i + 1;
-        }
-      },
-      [&](std::string_view text) { out.append(text); });
-  return out;
-}
-
-std::string FormatDateValue(const Variant& v, std::string_view format, const DateContext& ctx) {
+std::string FormatDateValue(const Variant& v, std::string_view format, const DateFormatContext& ctx) {
   const std::vector<std::string_view> sections = SplitSections(format);
   if (v.IsNull()) return sections.size() >= 4 ? FormatDatePattern(Date(), sections[3], ctx) : std::string();
   const std::optional<Date> date = DateOf(v);
@@ -655,7 +445,7 @@ std::string FormatDateValue(const Variant& v, std::string_view format, const Dat
 std::vector<std::string> SplitCodePoints(std::string_view s) {
   std::vector<std::string> out;
   for (size_t i = 0; i < s.size();) {
-    const size_t n = std::min(Utf8Length(static_cast<unsigned char>(s[i])), s.size() - i);
+    const size_t n = utf8::CharLength(s, i);
     out.emplace_back(s.substr(i, n));
     i += n;
   }
@@ -683,7 +473,7 @@ std::string RenderString(std::string_view text, std::string_view section) {
         } else if (c == '!') {
           leftToRight = true;
         } else {
-          const size_t n = std::min(Utf8Length(static_cast<unsigned char>(c)), section.size() - i);
+          const size_t n = utf8::CharLength(section, i);
           pieces.push_back({false, false, std::string(section.substr(i, n))});
           return i + n;
         }
@@ -762,7 +552,7 @@ std::string CurrencyText(const DecimalDigits& number, const LocaleInfo& locale) 
   return out;
 }
 
-std::optional<std::string> NamedFormat(const Variant& v, std::string_view name, const DateContext& ctx) {
+std::optional<std::string> NamedFormat(const Variant& v, std::string_view name, const DateFormatContext& ctx) {
   const LocaleInfo& loc = ctx.locale;
   static constexpr std::string_view kNumberNames[] = {"general number", "currency", "fixed", "standard",
                                                       "percent", "scientific", "yes/no", "true/false", "on/off"};
@@ -789,7 +579,7 @@ std::optional<std::string> NamedFormat(const Variant& v, std::string_view name, 
     if (v.IsNull()) return std::string();
     const std::optional<Date> date = DateOf(v);
     if (!date) return Unformatted(v);
-    if (n == "general date") return GeneralDate(*date, ctx);
+    if (n == "general date") return GeneralDateText(*date, ctx);
     if (n == "long date") return FormatDatePattern(*date, loc.longDateFormat, ctx);
     if (n == "medium date") return FormatDatePattern(*date, loc.mediumDateFormat, ctx);
     if (n == "short date") return FormatDatePattern(*date, loc.shortDateFormat, ctx);
@@ -800,10 +590,10 @@ std::optional<std::string> NamedFormat(const Variant& v, std::string_view name, 
   return std::nullopt;
 }
 
-std::string FormatGeneral(const Variant& v, const DateContext& ctx) {
+std::string FormatGeneral(const Variant& v, const DateFormatContext& ctx) {
   switch (v.VarType()) {
     case vbNull: return {};
-    case vbDate: return GeneralDate(CDate(v), ctx);
+    case vbDate: return GeneralDateText(CDate(v), ctx);
     case vbSingle:
     case vbDouble:
     case vbCurrency: return FormatNumberPattern(v, "", ctx.locale);
@@ -815,8 +605,8 @@ std::string FormatGeneral(const Variant& v, const DateContext& ctx) {
 
 std::string Format(const Variant& value, std::string_view format, const LocaleInfo& locale,
                    VbDayOfWeek firstDayOfWeek, VbFirstWeekOfYear firstWeekOfYear) {
-  if (value.IsObject()) throw Error(13, "Type mismatch", "Format");
-  const DateContext ctx{locale, firstDayOfWeek == vbUseSystemDayOfWeek ? locale.firstDayOfWeek : firstDayOfWeek,
+  if (value.IsObject()) throw Error(kErrTypeMismatch, "Type mismatch", "Format");
+  const DateFormatContext ctx{locale, firstDayOfWeek == vbUseSystemDayOfWeek ? locale.firstDayOfWeek : firstDayOfWeek,
                         firstWeekOfYear == vbUseSystem ? locale.firstWeekOfYear : firstWeekOfYear};
   if (format.empty()) return FormatGeneral(value, ctx);
   if (auto named = NamedFormat(value, format, ctx)) return *named;

@@ -1,34 +1,45 @@
 // PropertyTable: every persisted property of a control class, registered once.
 //
 // One row per property: its public name ("BackColor"), its persistence key ("BCOL"), its value type,
-// how to read it, how to assign it through the public setter, how to restore it into the field
-// without side effects, its write default (absent: always stored), its read default and the value a
-// new instance starts with. ReadProperties, WriteProperties, InitProperties, SetProperty by name
-// (the gallery's `--set Name=Value`) and the form files are all driven by this one table, so a key
-// or a default is written down exactly once.
+// how to read it, how to assign it, how to restore it into the field without side effects, its
+// write default (absent: always stored), its read default and the value a new instance starts with.
+// ReadProperties, WriteProperties, InitProperties, SetProperty by name (the gallery's
+// `--set Name=Value`) and the form files are all driven by this one table, so a key or a default is
+// written down exactly once.
 //
 //   const ControlClass& MyControl::StaticClass() {
 //     static const ControlClass cls = ControlClass::Make<MyControl>(
 //         "MyControl", ControlTraits{.hover_timer_id = 9}, [](PropertyTable<MyControl>& t) {
-//           t.Add<OLE_COLOR>("BackColor", "BCOL")
-//               .Get(&MyControl::BackColor).Set(&MyControl::BackColor).Field(&MyControl::back_color_)
-//               .WriteDefault(RGB(241, 241, 237)).ReadDefault(RGB(241, 241, 237)).Initial(RGB(241, 241, 237));
+//           t.Add<OLE_COLOR>("BackColor", "BCOL").Field(&MyControl::back_color_)
+//               .OnAssign(PropertyEffect::Repaint).Default(RGB(241, 241, 237));
 //           t.Add<OLE_COLOR>("BackOver", "BCOLO")
 //               .Get(&MyControl::BackOver).Set(&MyControl::BackOver).Field(&MyControl::back_over_)
 //               .WriteDefault(RGB(241, 241, 237))
 //               .ReadDefault([](const MyControl& c) { return c.back_color_; });  // the value just read
+//           AddCommonProperty(t, CommonProperties::Font, "FONT")   // framework/common_properties.h
+//               .ReadDefault([](const MyControl& c) { return c.AmbientFont(); });
 //         });
 //     return cls;
 //   }
+//   // The class's same-name setter is the row's generated one:
+//   void MyControl::BackColor(OLE_COLOR value) { AssignRow<"BackColor">(*this, value); }
+//
+// Assigning. A row either names the setter that assigns it (Set) or declares what an assignment
+// does (OnAssign) and gets a generated setter: a value equal to the stored one changes nothing (no
+// paint, no report); any other value is stored, the declared effect runs (Repaint: ReDraw in the
+// state last painted; Layout: Layout() first; Shape: the window's shape rebuilt first; None:
+// nothing) and PropertyChanged reports the row's key. A row with neither is assigned by name through
+// its field, followed by a repaint and the change report whatever the value.
 //
 // Rows keep their registration order: that is the order keys are read and written. A row without
 // a public name is a stored flag with no property ("NGREY"): it is persisted but cannot be set by
 // name. Read defaults computed from the control see the fields restored by the rows before them.
-// A row without Set() is assigned by name through its field, followed by a repaint and the change
-// report. Setting by name converts with the host's rules (VariantTo) and raises their errors (13,
-// 6); unknown names raise 438.
+// Setting by name converts with the host's rules (VariantTo) and raises their errors (13, 6);
+// unknown names raise 438.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +129,20 @@ T FromPropertyValue(const PropertyValue& value) {
   }
 }
 
+// What assigning a property does once the changed value is stored. Every effect ends with the
+// change report (PropertyChanged with the row's key).
+enum class PropertyEffect : uint8_t {
+  None,     // nothing is painted: the value is read when it is next needed
+  Repaint,  // ReDraw in the state last painted, forced
+  Layout,   // Layout() (caption and picture measured again), then the repaint
+  Shape,    // the window's shape rebuilt for the current size, then the repaint
+};
+
+// The end of a generated setter, after a changed value was stored: the effect, then the change
+// report with `key`. Errors of Layout and of the shape are skipped at the framework boundary; a
+// control destroyed on the way is left alone.
+void ApplyPropertyEffect(Control& control, PropertyEffect effect, std::string_view key);
+
 // One row of a control class's table, type-erased over the control.
 struct PropertyInfo {
   std::string name;  // public name; empty for a stored flag without a property
@@ -128,6 +153,10 @@ struct PropertyInfo {
   std::function<void(Control&, const PropertyValue&)> set;
   // Into the field only: no repaint, no change report (restoring from a bag).
   std::function<void(Control&, const PropertyValue&)> restore;
+  // Into the field when the value differs from the stored one; true when it did.
+  std::function<bool(Control&, const PropertyValue&)> store_changed;
+  // Declared by OnAssign: `set` is then generated from it.
+  std::optional<PropertyEffect> effect;
   // Absent: the value is always written.
   std::function<PropertyValue(const Control&)> write_default;
   std::function<PropertyValue(const Control&)> read_default;
@@ -185,6 +214,13 @@ class PropertyRow {
 
   PropertyRow& Field(T C::*field) {
     info_->restore = [field](Control& c, const PropertyValue& v) { Self(c).*field = FromPropertyValue<T>(v); };
+    info_->store_changed = [field](Control& c, const PropertyValue& v) {
+      T value = FromPropertyValue<T>(v);
+      T& stored = Self(c).*field;
+      if (stored == value) return false;
+      stored = std::move(value);
+      return true;
+    };
     if (!info_->get) {
       info_->get = [field](const Control& c) { return ToPropertyValue<T>(Self(c).*field); };
     }
@@ -204,6 +240,16 @@ class PropertyRow {
   }
   PropertyRow& Set(void (C::*setter)(const T&)) {
     info_->set = [setter](Control& c, const PropertyValue& v) { (Self(c).*setter)(FromPropertyValue<T>(v)); };
+    return *this;
+  }
+  // A setter that is not a member of C (the control base's members, reached for every class).
+  PropertyRow& Set(void (*setter)(Control&, const T&)) {
+    info_->set = [setter](Control& c, const PropertyValue& v) { setter(c, FromPropertyValue<T>(v)); };
+    return *this;
+  }
+  // Declares what assigning does; the table generates the setter (see the top of this file).
+  PropertyRow& OnAssign(PropertyEffect effect) {
+    info_->effect = effect;
     return *this;
   }
 
@@ -227,6 +273,12 @@ class PropertyRow {
   PropertyRow& Default(T value) {
     WriteDefault(value);
     return ReadDefault(std::move(value));
+  }
+  template <class F>
+    requires std::is_invocable_r_v<T, F, const C&>
+  PropertyRow& Default(F compute) {
+    WriteDefault(std::function<T(const C&)>(compute));
+    return ReadDefault(std::function<T(const C&)>(std::move(compute)));
   }
   PropertyRow& Initial(T value) {
     info_->initial = Constant(std::move(value));
@@ -277,12 +329,36 @@ ControlClass ControlClass::Make(std::string name, ControlTraits traits, void (*d
   cls.traits_ = traits;
   PropertyTable<C> table(cls.properties_);
   define(table);
-  for (const PropertyInfo& row : cls.properties_) {
+  for (PropertyInfo& row : cls.properties_) {
+    const std::string what = "Property \"" + (row.name.empty() ? row.key : row.name) + "\" of " + cls.name_;
     if (!row.restore || !row.get || !row.read_default)
-      throw Error(5, "Property \"" + (row.name.empty() ? row.key : row.name) + "\" of " + cls.name_ +
-                         " needs a field, a getter and a read default", "ControlClass");
+      throw Error(5, what + " needs a field, a getter and a read default", "ControlClass");
+    if (!row.effect) continue;
+    if (row.set) throw Error(5, what + " has a setter and an assignment effect", "ControlClass");
+    row.set = [store = row.store_changed, effect = *row.effect, key = row.key](Control& c, const PropertyValue& v) {
+      if (store(c, v)) ApplyPropertyEffect(c, effect, key);
+    };
   }
   return cls;
+}
+
+// A property name as a template argument, so that a class's setter finds its row once.
+template <size_t N>
+struct PropertyName {
+  constexpr PropertyName(const char (&text)[N]) { std::copy_n(text, N, chars); }
+  constexpr std::string_view View() const { return std::string_view(chars, N - 1); }
+  char chars[N]{};
+};
+
+// The row a class's same-name setter assigns through; raises 438 when the table has no such row.
+const PropertyInfo& AssignableRow(const ControlClass& cls, std::string_view name);
+
+// Assigns through the row `Name` of C's table: the row's setter, generated or named. The row is
+// looked up on the first call only.
+template <PropertyName Name, class C, class T>
+void AssignRow(C& control, const T& value) {
+  static const PropertyInfo& row = AssignableRow(C::StaticClass(), Name.View());
+  row.set(control, ToPropertyValue<T>(value));
 }
 
 }  // namespace corvana

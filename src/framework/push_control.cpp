@@ -18,15 +18,14 @@ void PushControl::SoundClick(const std::string& value) {
 void PushControl::PaintPress(float /*x*/) { ReDraw(2, kUnlessUnchanged); }
 
 void PushControl::PaintPressHovered(float x) {
-  is_hovering_ = true;
+  tracker_.SetHot(kWholeControl);
   PaintPress(x);
-  is_hovering_ = false;
+  tracker_.SetHot(kNoPart);
 }
 
 bool PushControl::BeginHover() {
-  if (!run_mode_) return true;
-  StartHoverTimer();
-  is_hovering_ = true;
+  if (!tracker_.StartPoll()) return true;
+  tracker_.SetHot(kWholeControl);
   ReDraw(0, kForce);
   if (!Guarded("MouseOver", [&] { OnMouseOver(); })) return false;
   PlaySoundFile(sound_hover_);
@@ -34,34 +33,44 @@ bool PushControl::BeginHover() {
 }
 
 void PushControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  if (!RaiseMouseMove(button, shift, x, y)) return;
-  if (button != 0 && button != vbLeftButton) return;
-  bool over = CursorOver();
-  if (!over) {
-    ReDraw(0, kUnlessUnchanged);
-  } else if (button == 0) {
-    if (!is_hovering_) BeginHover();
-  } else {
-    PaintPressHovered(x);
-  }
+  tracker_.Around(
+      [&] {
+        if (button != 0 && button != vbLeftButton) return;
+        if (!CursorOver()) {
+          ReDraw(0, kUnlessUnchanged);
+        } else if (button == 0) {
+          if (!tracker_.Hot()) BeginHover();
+        } else {
+          PaintPressHovered(x);
+        }
+      },
+      [&] { return RaiseMouseMove(button, shift, x, y); });
 }
 
 void PushControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  if (!RaiseMouseDown(button, shift, x, y)) return;
-  if (button != vbRightButton) {
-    PlaySoundFile(sound_click_);
-    PaintPressHovered(x);
-  }
-  // Set before the pending messages run: a release already queued must see this press.
-  last_mouse_button_ = button;
-  ProcessPendingMessages();
+  tracker_.Around(
+      [&] {
+        if (button != vbRightButton) {
+          tracker_.Press(kWholeControl, button);
+          PlaySoundFile(sound_click_);
+          PaintPressHovered(x);
+        }
+        // Set before the pending messages run: a release already queued must see this press.
+        last_mouse_button_ = button;
+        ProcessPendingMessages();
+      },
+      [&] { return RaiseMouseDown(button, shift, x, y); });
 }
 
 void PushControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
-  if (!RaiseMouseUp(button, shift, x, y)) return;
-  if (button == vbRightButton) return;
-  is_hovering_ = CursorOver() && HoverTimerRunning();
-  ReDraw(0, kUnlessUnchanged);
+  tracker_.Around(
+      [&] {
+        if (button == vbRightButton) return;
+        tracker_.Release(kWholeControl);
+        tracker_.SetHot(CursorOver() && tracker_.Polling() ? kWholeControl : kNoPart);
+        ReDraw(0, kUnlessUnchanged);
+      },
+      [&] { return RaiseMouseUp(button, shift, x, y); });
 }
 
 void PushControl::HandleClick() {
@@ -83,12 +92,10 @@ void PushControl::HandleAccessKeyPress(int16_t /*keyAscii*/) {
   HandleClick();
 }
 
-void PushControl::HandleTimer(uintptr_t /*id*/) {
-  if (CursorOver()) return;
-  is_hovering_ = false;
+void PushControl::HandleTimer(uintptr_t id) {
+  if (tracker_.OnTimer(id) != HoverTracker::Tick::Left) return;
   ReDraw(0, kForce);
-  if (!Guarded("MouseOut", [&] { OnMouseOut(); })) return;
-  StopHoverTimer();
+  Guarded("MouseOut", [&] { OnMouseOut(); });
 }
 
 void PushControl::HandleKeyDown(int16_t keyCode, int16_t shift) {

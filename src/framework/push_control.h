@@ -2,7 +2,9 @@
 // the controls that behave like it). A control derived from it decides what to paint for each
 // state and which of its own events to raise in OnMouseOver, OnMouseOut and OnClick.
 //
-// States (IsHovering, the hover timer, the painted curStat):
+// States (the tracker's hot state, mirrored in IsHovering; its hover poll; the painted curStat).
+// The control holds a HoverTracker (framework/hover_tracker.h) with mouse events first, clicks on
+// any release inside the control and the leave at the first tick without the pointer:
 //
 //   event                      | condition                         | effect
 //   ---------------------------+-----------------------------------+----------------------------------------
@@ -15,14 +17,14 @@
 //   move, other buttons        |                                   | nothing
 //   press, not right           |                                   | click sound, PaintPress(x) as above
 //   press, any                 |                                   | LastMouseButton; pending messages run
-//   release, not right         |                                   | IsHovering = over and timer running;
+//   release, not right         |                                   | IsHovering = over and poll running;
 //                              |                                   | ReDraw(0, unless unchanged)
 //   click (left press+release) | LastMouseButton left, enabled     | FlipState, ReDraw(0, Force), OnClick
 //   double click               | LastMouseButton left              | the press again (1, 0, 0, 0), mouse
 //                              |                                   | captured so the release clicks
 //   access key, Enter, Escape  |                                   | LastMouseButton = left, then click
-//   timer tick (any id)        | not over                          | IsHovering false, ReDraw(0, Force),
-//                              |                                   | OnMouseOut, timer off
+//   poll tick                  | not over                          | poll off, IsHovering false,
+//                              |                                   | ReDraw(0, Force), OnMouseOut
 //   key down                   |                                   | LastKey; Space ReDraw(2, unless
 //                              |                                   | unchanged); Left/Up "+{Tab}",
 //                              |                                   | Right/Down "{Tab}"; then KeyDown
@@ -41,6 +43,7 @@
 #include <string>
 
 #include <corvana/framework/control.h>
+#include <corvana/framework/hover_tracker.h>
 
 namespace corvana {
 
@@ -81,6 +84,7 @@ class PushControl : public Control {
 
   std::string sound_hover_;
   std::string sound_click_;
+  HoverTracker tracker_{*this};
 };
 
 }  // namespace corvana

@@ -11,7 +11,7 @@
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
 #include <corvana/platform/keys.h>
-#include <corvana/render/font.h>
+#include <corvana/platform/utf8.h>
 
 namespace corvana {
 
@@ -20,7 +20,7 @@ namespace {
 thread_local uint32_t t_synthetic_modifiers = 0;
 
 [[noreturn]] void SyntaxError(std::string_view keys, size_t position, std::string_view what) {
-  throw Error(5, "Invalid procedure call or argument: " + std::string(what) + " at position " +
+  throw Error(kErrInvalidArgument, "Invalid procedure call or argument: " + std::string(what) + " at position " +
                      std::to_string(position + 1) + " of \"" + std::string(keys) + "\"",
               "SendKeys");
 }
@@ -91,7 +91,7 @@ class Parser {
       } else if (c == '}' || c == '[' || c == ']') {
         SyntaxError(keys_, i_, std::string("\"") + c + "\" outside braces");
       } else {
-        char32_t cp = DecodeUtf8(keys_, i_);
+        char32_t cp = utf8::Decode(keys_, i_);
         Emit(KeyStroke{VirtualKeyOfCharacter(cp), cp, held | pending}, 1);
       }
       pending = 0;
@@ -120,7 +120,7 @@ class Parser {
     }
     if (name.empty()) SyntaxError(keys_, open, "an empty key name");
     size_t pos = 0;
-    char32_t first = DecodeUtf8(name, pos);
+    char32_t first = utf8::Decode(name, pos);
     if (pos == name.size()) {
       Emit(KeyStroke{VirtualKeyOfCharacter(first), first, modifiers}, count);
       return;

@@ -16,9 +16,10 @@
 #include <locale.h>
 #include <new>
 
-#include <corvana/framework/format.h>
+#include <corvana/framework/date_format.h>
 #include <corvana/platform/error.h>
 #include <corvana/platform/utf8.h>
+#include <corvana/util/rounding.h>
 
 namespace corvana {
 
@@ -41,10 +42,10 @@ namespace {
 
 using Kind = VariantAccess::Kind;
 
-[[noreturn]] void ThrowTypeMismatch() { throw Error(13, "Type mismatch"); }
-[[noreturn]] void ThrowOverflowError() { throw Error(6, "Overflow"); }
-[[noreturn]] void ThrowInvalidNull() { throw Error(94, "Invalid use of Null"); }
-[[noreturn]] void ThrowSubscript() { throw Error(9, "Subscript out of range"); }
+[[noreturn]] void ThrowTypeMismatch() { throw Error(kErrTypeMismatch, "Type mismatch"); }
+[[noreturn]] void ThrowOverflowError() { throw Error(kErrOverflow, "Overflow"); }
+[[noreturn]] void ThrowInvalidNull() { throw Error(kErrInvalidUseOfNull, "Invalid use of Null"); }
+[[noreturn]] void ThrowSubscript() { throw Error(kErrSubscriptOutOfRange, "Subscript out of range"); }
 
 struct Number {
   enum Type { Int, Cur, Dbl } type = Int;
@@ -216,7 +217,7 @@ int64_t ToInteger(const Number& n, int64_t lo, int64_t hi) {
     case Number::Int: value = n.i; break;
     case Number::Cur: value = RoundCurrency(n.i); break;
     case Number::Dbl: {
-      const double r = BankersRound(n.d);
+      const double r = RoundHalfEven(n.d);
       if (std::isnan(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0) ThrowOverflowError();
       value = static_cast<int64_t>(r);
       break;
@@ -248,36 +249,15 @@ locale_t Utf8Locale() {
   return locale;
 }
 
-// Decodes one code point; an invalid sequence yields its first byte as a code point of its own so
-// that malformed text passes through unchanged.
+// One character for case mapping and comparison. A malformed byte stands for itself (its value as
+// a code point, marked not valid), so malformed text passes through the case helpers unchanged.
 char32_t DecodeUtf8(std::string_view s, size_t& i, bool& valid) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  valid = true;
-  const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra == 0) {
-    ++i;
-    return c;
-  }
-  if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
-    valid = false;
-    ++i;
-    return c;
-  }
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) {
-      valid = false;
-      ++i;
-      return c;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
+  const auto lead = static_cast<unsigned char>(s[i]);
+  const size_t start = i;
+  const char32_t cp = utf8::Decode(s, i);
+  valid = lead < 0x80 || i - start > 1;
+  return valid ? cp : lead;
 }
-
-void AppendUtf8(std::string& out, char32_t cp) { utf8::Append(out, cp); }
 
 enum class CaseMap { Upper, Lower };
 
@@ -305,7 +285,7 @@ std::string ConvertCase(std::string_view text, CaseMap map) {
       out += text[start];
       continue;
     }
-    AppendUtf8(out, MapCase(cp, map));
+    utf8::Append(out, MapCase(cp, map));
   }
   return out;
 }
@@ -337,7 +317,7 @@ bool IsNumericKind(Kind k) {
 // ---- Variant ----------------------------------------------------------------------------------------
 
 Currency Currency::FromDouble(double value) {
-  const double scaled = BankersRound(value * kScale);
+  const double scaled = RoundHalfEven(value * kScale);
   if (std::isnan(scaled) || scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0) ThrowOverflowError();
   return FromScaled(static_cast<int64_t>(scaled));
 }
@@ -556,14 +536,6 @@ bool IsDate(const Variant& v) {
 
 // ---- Conversions ------------------------------------------------------------------------------------
 
-double BankersRound(double value) {
-  const double f = std::floor(value);
-  const double diff = value - f;
-  if (diff > 0.5) return f + 1;
-  if (diff < 0.5) return f;
-  return std::fmod(f, 2.0) == 0 ? f : f + 1;
-}
-
 std::string GeneralNumberText(double value, int significantDigits) {
   if (value == 0) return "0";
   if (std::isnan(value)) return "NaN";
@@ -589,7 +561,7 @@ std::string CStr(const Variant& v) {
     case Kind::Single: return GeneralNumberText(VariantAccess::Get<float>(v), 7);
     case Kind::Double: return GeneralNumberText(VariantAccess::Get<double>(v), 15);
     case Kind::Currency: return CurrencyText(VariantAccess::Get<int64_t>(v));
-    case Kind::Date: return Format(v, "General Date");
+    case Kind::Date: return GeneralDateText(Date(VariantAccess::Get<double>(v)), {CurrentLocale(), vbSunday, vbFirstJan1});
     case Kind::Error: return "Error " + std::to_string(VariantAccess::Get<int32_t>(v));
     case Kind::ShortString:
     case Kind::String: return std::string(v.StringView());

@@ -319,9 +319,6 @@ inline Variant CVErr(int32_t code) noexcept { return Variant::Error(code); }
 // that cannot continue the number ("12abc" is 12, "abc" is 0, "1,234" is 1).
 double Val(std::string_view text);
 
-// Round half to even, as the host's integer conversions do.
-double BankersRound(double value);
-
 // The invariant general text of a number, as CStr writes it.
 std::string GeneralNumberText(double value, int significantDigits = 15);
 

@@ -9,6 +9,7 @@
 #include <corvana/platform/error.h>
 #include <corvana/render/barcode39.h>
 #include <corvana/util/checksum.h>
+#include <corvana/util/hex.h>
 #include <corvana/util/number_words.h>
 #include <corvana/util/sort_array.h>
 #include <corvana/util/sql_text.h>
@@ -58,16 +59,9 @@ class LibraryHashingObject : public HashingObject {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) {
-      throw Error(5, "MD5 is not available", "HashingObject");
+      throw Error(kErrInvalidArgument, "MD5 is not available", "HashingObject");
     }
-    static const char* const kDigits = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-      out += kDigits[digest[i] >> 4];
-      out += kDigits[digest[i] & 15];
-    }
-    return out;
+    return BytesToHex(digest, length, HexCase::Lower);
   }
   std::string EscapeString(std::string_view text) override { return corvana::EscapeString(text); }
 };

@@ -21,7 +21,7 @@ std::string XPGlobal::EscX(const std::string& dirtystring, bool AddDelimiter) co
 std::string XPGlobal::MySQLDate(const Variant& IsDate, bool AddDelimiter) const {
   if (IsDate.IsEmpty() || IsDate.IsNull()) return corvana::MySQLDate(std::nullopt, AddDelimiter);
   // Text that is not a date must never reach the SQL as it stands.
-  if (!corvana::IsDate(IsDate)) throw Error(13, "Type mismatch", "XP.MySQLDate");
+  if (!corvana::IsDate(IsDate)) throw Error(kErrTypeMismatch, "Type mismatch", "XP.MySQLDate");
   return corvana::MySQLDate(CDate(IsDate).Serial(), AddDelimiter);
 }
 
@@ -58,11 +58,11 @@ std::string AmountText(const Variant& value) {
       char buffer[64];
       const double d = CDbl(value);
       auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed);
-      if (ec != std::errc()) throw Error(6, "Overflow", "XP");
+      if (ec != std::errc()) throw Error(kErrOverflow, "Overflow", "XP");
       return std::string(buffer, end);
     }
     default:
-      if (value.IsNull()) throw Error(94, "Invalid use of Null", "XP");
+      if (value.IsNull()) throw Error(kErrInvalidUseOfNull, "Invalid use of Null", "XP");
       return std::to_string(CLngLng(value));
   }
 }

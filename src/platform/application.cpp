@@ -698,15 +698,22 @@ void Application::RunPending() {
 void Application::PresentDirty() {
   if (!present_pending_) return;
   present_pending_ = false;
-  PixelBuffer composed;
   std::vector<WindowRef> roots(top_levels_.begin(), top_levels_.end());
   for (WindowRef& ref : roots) {
     Window* root = ref.Get();
-    if (root == nullptr || !root->needs_present_) continue;
-    if (!root->visible_) continue;  // presented when shown (showing marks it again)
-    root->needs_present_ = false;
-    Compose(*root, composed);
-    backend_->Present(root->native_, composed);
+    if (root == nullptr || !root->visible_) continue;  // a hidden root keeps its damage until shown
+    PixelBuffer& image = root->composed_;
+    if (image.width != root->Width() || image.height != root->Height()) {
+      // Sizing damaged the whole image; the buffer is filled by the composition below.
+      image.Resize(root->Width(), root->Height(), 0x00000000u);
+      root->damage_ = Region(root->ClientRect());
+    } else if (root->damage_.IsEmpty()) {
+      continue;
+    }
+    const Region damage = std::move(root->damage_);
+    root->damage_ = Region();
+    ComposeArea(*root, image, damage.Rects());
+    backend_->PresentChanged(root->native_, image, damage.Rects());
   }
 }
 
@@ -867,8 +874,7 @@ void Application::RouteNative(const NativeEvent& event) {
       if (active_.Get() == root) Activate(nullptr);
       break;
     case NativeEventKind::Exposed:
-      root->needs_present_ = true;
-      present_pending_ = true;
+      root->DamageFrame();
       break;
     default:
       break;

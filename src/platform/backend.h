@@ -21,7 +21,10 @@
 //    Tab, Backspace and Ctrl+letter after their KeyDown, so a backend must not report those as Char.
 //  - Present() receives the complete composed image of a top-level window; pixels outside the
 //    window's region have alpha 0, everything else alpha 0xFF. A backend that cannot shape its
-//    windows may ignore alpha.
+//    windows may ignore alpha. PresentChanged() receives the same complete image and the
+//    rectangles outside which it equals the image presented last; a backend may copy and show
+//    only those (the Application passes the whole image whenever its size changed, the native
+//    window is new or the desktop lost its pixels).
 //  - Sound playback never blocks and never fails loudly: a new sound cuts the one playing; a missing
 //    or unreadable file plays nothing.
 //  - The clock is monotonic milliseconds. A real clock follows the system; a virtual clock moves only
@@ -190,6 +193,12 @@ class Backend {
   virtual void ActivateNativeWindow(NativeWindowId id) = 0;
   // Shows the composed image of a window; the buffer is the window's client size.
   virtual void Present(NativeWindowId id, const PixelBuffer& composed) = 0;
+  // The same, when only `changed` (disjoint rectangles in client coordinates) differs from the last
+  // image presented for the window.
+  virtual void PresentChanged(NativeWindowId id, const PixelBuffer& composed, std::span<const Rect> changed) {
+    (void)changed;
+    Present(id, composed);
+  }
   // Removes or restores the desktop's frame of a window (pop-ups are always borderless).
   virtual void SetNativeFrame(NativeWindowId id, FrameStyle style) { (void)id, (void)style; }
   // Whether the user may size a framed window.

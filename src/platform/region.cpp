@@ -50,6 +50,9 @@ Region& Region::Union(const Rect& r) {
   // Only the part of r not yet covered is added, which keeps the rectangles disjoint.
   std::vector<Rect> pieces{r};
   for (const Rect& existing : rects_) {
+    // Most rectangles of a region lie apart from a new one: they cost a test, not a new list.
+    if (std::none_of(pieces.begin(), pieces.end(), [&](const Rect& p) { return !p.Intersect(existing).IsEmpty(); }))
+      continue;
     std::vector<Rect> next;
     for (const Rect& p : pieces) AppendDifference(p, existing, next);
     pieces.swap(next);

@@ -22,6 +22,7 @@
 #include <span>
 #include <string_view>
 
+#include <corvana/platform/error.h>
 #include <corvana/platform/shell.h>
 
 namespace corvana {
@@ -30,9 +31,6 @@ enum class TempName {
   Unique,  // "report.pdf" -> "report-Ab3xQ9.pdf"
   Exact,   // "report.pdf" -> "report.pdf"; error 58 when it already exists
 };
-
-inline constexpr int kErrFileExists = 58;     // "File already exists"
-inline constexpr int kErrPathAccess = 75;     // "Path/File access error"
 
 // The folder, made on first use; raises 75 when it cannot be made.
 const std::filesystem::path& PrivateTempFolder();

@@ -1,4 +1,5 @@
-// UTF-8 walking for the platform's text-handling windows (edit box, menus).
+// UTF-8 walking: the one decoder of the library (edit box, menus, fonts, text layout, Variant case
+// mapping, key strings, byte conversion).
 //
 // Text is kept as the bytes it was given. A malformed byte reads as one character (U+FFFD) and the
 // walk goes on at the next byte, so every byte string has a well-defined character count and every
@@ -12,46 +13,61 @@
 
 namespace corvana::utf8 {
 
-// Length in bytes of the character starting at `pos` (1 for a malformed byte); pos < text.size().
-// Malformed: a stray continuation byte, a truncated sequence, an overlong form, a surrogate or a
-// value past U+10FFFF (the same rule the render layer's decoder applies, so both count alike).
-inline size_t CharLength(std::string_view text, size_t pos) {
-  unsigned char c = static_cast<unsigned char>(text[pos]);
-  if (c < 0x80) return 1;
+// What starts at `pos` (pos < text.size()): a well-formed character, or the longest stretch that
+// begins like one and then breaks off. Well-formed is exactly Unicode's UTF-8: no stray continuation
+// byte, no truncated sequence, no overlong form, no surrogate, nothing past U+10FFFF. The stretch is
+// what a converter replaces by one U+FFFD; the walkers below treat every byte of it as a character of
+// its own, so a count never swallows the good bytes a broken sequence runs into.
+struct Sequence {
+  size_t length;
+  bool well_formed;
+};
+
+inline Sequence Scan(std::string_view text, size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return {1, true};
   size_t len;
-  char32_t cp;
-  char32_t min;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2, cp = c & 0x1F, min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3, cp = c & 0x0F, min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4, cp = c & 0x07, min = 0x10000;
+  // The second byte's range is what excludes overlong forms, surrogates and values past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
   } else {
-    return 1;
+    return {1, false};
   }
-  if (pos + len > text.size()) return 1;
   for (size_t k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(text[pos + k]);
-    if ((cc & 0xC0) != 0x80) return 1;
-    cp = (cp << 6) | (cc & 0x3F);
+    if (pos + k >= text.size()) return {k, false};
+    const auto c = static_cast<unsigned char>(text[pos + k]);
+    if (c < low || c > high) return {k, false};
+    low = 0x80, high = 0xBF;
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 1;
-  return len;
+  return {len, true};
 }
 
-// Decodes the character at `pos` and moves `pos` past it.
+// Length in bytes of the character starting at `pos` (1 for a malformed byte); pos < text.size().
+inline size_t CharLength(std::string_view text, size_t pos) {
+  const Sequence s = Scan(text, pos);
+  return s.well_formed ? s.length : 1;
+}
+
+// Decodes the character at `pos` and moves `pos` past it; a malformed byte reads as U+FFFD.
 inline char32_t Decode(std::string_view text, size_t& pos) {
-  size_t len = CharLength(text, pos);
-  unsigned char c = static_cast<unsigned char>(text[pos]);
-  char32_t cp;
-  if (len == 1) {
-    cp = c < 0x80 ? c : 0xFFFD;
-  } else {
-    cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+  const Sequence s = Scan(text, pos);
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (!s.well_formed) {
+    ++pos;
+    return 0xFFFD;
   }
-  pos += len;
+  char32_t cp = s.length == 1 ? lead : s.length == 2 ? (lead & 0x1F) : s.length == 3 ? (lead & 0x0F) : (lead & 0x07);
+  for (size_t k = 1; k < s.length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+  pos += s.length;
   return cp;
 }
 

@@ -4,10 +4,13 @@
 
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
+#include <corvana/platform/invariant.h>
 #include <corvana/platform/keys.h>
 #include <corvana/platform/message_params.h>
 
 namespace corvana {
+
+void CheckWindowTree(const Window& window);
 
 namespace detail {
 
@@ -24,6 +27,9 @@ struct HookEntry {
 }  // namespace detail
 
 namespace {
+
+// How many rectangles a root's damage may hold before it is merged into one.
+constexpr size_t kMaxDamageRects = 16;
 
 // Keeps a window's dispatch depth right even when a handler throws.
 class DispatchScope {
@@ -137,8 +143,9 @@ void Window::Create(const WindowOptions& options) {
       throw;
     }
   }
+  CheckWindowTree(*this);
   Invalidate();
-  MarkDirty();
+  DamageFrame();
   if (kind_ != WindowKind::Child && visible_) app_->RootShown(*this, true);
 }
 
@@ -203,9 +210,10 @@ void Window::Finalize() {
 
 void Window::Unlink() {
   if (parent_ == nullptr) return;
+  // Also while dying (no longer alive itself): the parent shows what the window covered.
+  if (visible_) parent_->Damage(bounds_);
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  parent_->MarkDirty();
   parent_ = nullptr;
 }
 
@@ -238,7 +246,8 @@ void Window::BringToTop() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.push_back(this);
-  MarkDirty();
+  DamageFrame();
+  CheckWindowTree(*this);
 }
 
 void Window::SendToBack() {
@@ -250,7 +259,8 @@ void Window::SendToBack() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   siblings.insert(siblings.begin(), this);
-  MarkDirty();
+  DamageFrame();
+  CheckWindowTree(*this);
 }
 
 namespace {
@@ -285,9 +295,11 @@ void Window::Bounds(const Rect& bounds) {
   }
   if (native_ != 0 && (!from_desktop || r != requested)) app_->GetBackend().SetNativeBounds(native_, r);
   if (r == bounds_) return;
+  // A child shows its pixels elsewhere now; a root moved by itself keeps its image.
+  if (parent_ != nullptr) DamageFrame();
   bounds_ = r;
   if (sized) ResizeStore(r.Width(), r.Height());
-  MarkDirty();
+  if (parent_ != nullptr || sized) DamageFrame();
   if (parent_ == nullptr) {
     const WindowPos pos{handle_, r.left, r.top, r.Width(), r.Height(), (moved ? 0u : SWP_NOMOVE) | (sized ? 0u : SWP_NOSIZE)};
     SendPayload(*this, WM_WINDOWPOSCHANGED, 0, pos);
@@ -419,7 +431,8 @@ void Window::Detach(const RootOptions& options) {
   state_ = WindowState::Normal;
   if (old.Width() != bounds_.Width() || old.Height() != bounds_.Height()) ResizeStore(bounds_.Width(), bounds_.Height());
   app_->RootCreated(*this);
-  MarkDirty();
+  CheckWindowTree(*this);
+  DamageFrame();
   if (visible_) {
     app_->RootShown(*this, true);
     if (life->window != this) return;
@@ -450,12 +463,15 @@ void Window::SetParent(Window& parent, const Rect& bounds) {
   owner_ = WindowRef();
   state_ = WindowState::Normal;
   focus_ = WindowRef();
+  damage_ = Region();
+  composed_ = PixelBuffer();
   parent_ = &parent;
   parent.children_.push_back(this);
+  CheckWindowTree(*this);
   bounds_ = Normalized(bounds);
   const bool sized = old.Width() != bounds_.Width() || old.Height() != bounds_.Height();
   if (sized) ResizeStore(bounds_.Width(), bounds_.Height());
-  MarkDirty();
+  DamageFrame();
   Invalidate();
   if (sized) SendSize();
 }
@@ -467,6 +483,7 @@ void Window::Owner(Window* owner) {
   for (Window* o = owner; o != nullptr; o = o->owner_.Get())
     if (o == this) throw Error(kErrInvalidCall, "A window cannot own its own owner", "Window::Owner");
   owner_ = WindowRef(owner);
+  CheckWindowTree(*this);
   app_->GetBackend().SetNativeOwner(native_, owner != nullptr ? owner->Root().native_ : 0);
 }
 
@@ -530,7 +547,11 @@ void Window::Visible(bool visible) {
   visible_ = visible;
   if (!visible && !GiveUpInput()) return;
   if (native_ != 0) app_->GetBackend().SetNativeVisible(native_, visible);
-  MarkDirty();
+  // What a child covered or uncovers is composed anew; a root shown is presented whole.
+  if (parent_ != nullptr)
+    parent_->Damage(bounds_);
+  else if (visible)
+    DamageFrame();
   Send(WM_SHOWWINDOW, visible ? 1 : 0);
   if (life->window != this) return;
   if (parent_ == nullptr) app_->RootShown(*this, visible);
@@ -582,17 +603,38 @@ void Window::Opacity(uint8_t opacity) {
 void Window::WindowRegion(std::optional<Region> region) {
   if (!alive_) return;
   region_ = std::move(region);
-  MarkDirty();
+  DamageFrame();
 }
 
 PixelBuffer& Window::BackingStore() {
-  MarkDirty();
+  Damage(ClientRect());
   return store_;
 }
 
-void Window::MarkDirty() {
+void Window::Damage(const Rect& area) {
   if (!alive_) return;
-  Root().needs_present_ = true;
+  Rect r = area.Intersect(ClientRect());
+  Window* w = this;
+  for (; w->parent_ != nullptr; w = w->parent_) {
+    if (!w->visible_ || r.IsEmpty()) return;
+    r = r.Offset(w->bounds_.left, w->bounds_.top).Intersect(w->parent_->ClientRect());
+  }
+  if (r.IsEmpty()) return;
+  w->damage_.Union(r);
+  // Many pieces (a whole form of controls repainting) cost more to clip every window against than
+  // composing the few pixels between them: past a handful the damage becomes their bounding box.
+  if (w->damage_.Rects().size() > kMaxDamageRects) w->damage_ = Region(w->damage_.Bounds());
+  app_->NeedsPresent();
+}
+
+void Window::DamageFrame() {
+  if (!alive_) return;
+  if (parent_ != nullptr) {
+    if (visible_) parent_->Damage(bounds_);
+    return;
+  }
+  // Also when the image is empty: the present that follows tells the backend its new size.
+  damage_ = Region(ClientRect());
   app_->NeedsPresent();
 }
 
@@ -762,5 +804,34 @@ uintptr_t Window::SetTimer(uintptr_t id, int interval_ms) {
 }
 
 bool Window::KillTimer(uintptr_t id) { return alive_ && app_->KillTimer(*this, id); }
+
+// ---- The window tree's invariants --------------------------------------------------------------------
+//
+// Checked in debug builds after every change to the tree, around the window changed: a child's
+// parent is a live window of the same Application and lists it exactly once among its children
+// (the list is the z-order, bottom first); the parent chain never comes back to the window; a
+// window without a parent stands exactly once in its Application's top-level z-order; every child
+// listed names this window as its parent; an owner is another live window of the Application.
+void CheckWindowTree(const Window& window) {
+  if (!kCheckInvariants || !window.IsAlive()) return;
+  const Application& app = window.App();
+  const auto once = [](const std::vector<Window*>& list, const Window* w) {
+    return std::count(list.begin(), list.end(), w) == 1;
+  };
+  if (const Window* parent = window.Parent()) {
+    CORVANA_ASSERT_INVARIANT(parent->IsAlive() && &parent->App() == &app, "a child's parent is a live window of its Application");
+    CORVANA_ASSERT_INVARIANT(once(parent->Children(), &window), "a child stands once in its parent's z-order");
+    for (const Window* p = parent; p != nullptr; p = p->Parent())
+      CORVANA_ASSERT_INVARIANT(p != &window, "a window is not its own ancestor");
+  } else {
+    CORVANA_ASSERT_INVARIANT(once(app.TopLevelWindows(), &window), "a window without a parent stands once in the top-level z-order");
+  }
+  for (const Window* child : window.Children()) {
+    CORVANA_ASSERT_INVARIANT(child != nullptr && child->Parent() == &window, "a listed child names its parent");
+    CORVANA_ASSERT_INVARIANT(once(window.Children(), child), "a child stands once in its parent's z-order");
+  }
+  if (const Window* owner = window.Owner())
+    CORVANA_ASSERT_INVARIANT(owner != &window && owner->IsAlive() && &owner->App() == &app, "an owner is another live window of the Application");
+}
 
 }  // namespace corvana

@@ -8,6 +8,13 @@
 // stores of its visible descendants and presents it through the backend. WM_PAINT is sent once a
 // window is first shown and after every resize, so it can fill its store.
 //
+// Damage. A root window keeps the image it last presented and the part of it that no longer
+// matches the tree (its damage). Taking a window's store for writing damages the window's
+// rectangle; showing, hiding, moving, sizing, restacking, reshaping, adding and removing a window
+// damage what it covered before and covers now. A present composes and shows only the damage, so
+// the image equals a full composition as long as every change to a store is made through a
+// BackingStore() call after the last present (a reference kept across a present does not damage).
+//
 // Ownership. Whoever constructs a Window owns the object (a control keeps it as a member or in a
 // unique_ptr). Destroy() ends the window's life as a window: it is unlinked from the tree, its
 // timers, watches, hooks and handler are dropped, and its children are destroyed with it (their
@@ -261,7 +268,7 @@ class Window {
   NativeWindowId NativeId() const { return native_; }
 
   // --- drawing ---
-  // The persistent image. The non-const access marks the window's tree for presenting.
+  // The persistent image. The non-const access damages the window's rectangle (see above).
   PixelBuffer& BackingStore();
   const PixelBuffer& BackingStore() const { return store_; }
   uint32_t Background() const { return background_; }
@@ -348,7 +355,12 @@ class Window {
   void ApplyMaximize();
   intptr_t CallHandler(Message& msg);
   void CompactHooks();
-  void MarkDirty();
+  // Records that the pixels of `area` (client coordinates) may show differently now, so the next
+  // present composes and shows that part of the root's image. Nothing is recorded when an ancestor
+  // below the root is hidden: showing it damages its whole rectangle.
+  void Damage(const Rect& area);
+  // Damage over the window's whole rectangle in its parent, or the whole image of a root window.
+  void DamageFrame();
   void ResizeStore(int width, int height);
   std::vector<Window*>& Siblings();
 
@@ -382,7 +394,10 @@ class Window {
   uint32_t background_ = 0xFFFFFFFFu;
   PixelBuffer store_;
   bool invalid_ = false;
-  bool needs_present_ = false;  // root windows only
+  // Root windows only: the part of the composed image (client coordinates) that no longer matches
+  // the tree, and the image as it was last composed and presented.
+  Region damage_;
+  PixelBuffer composed_;
   WindowRef focus_;             // root windows only: the focused window of this tree
   NativeWindowId native_ = 0;   // root windows only
   std::shared_ptr<MessageHandler> handler_;

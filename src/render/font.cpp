@@ -28,54 +28,12 @@
 
 namespace corvana {
 
-char32_t DecodeUtf8(std::string_view s, size_t& pos) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-  const uint8_t b0 = byte(pos);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  int len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++pos;
-    return 0xFFFD;
-  }
-  if (pos + len > s.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i < len; ++i) {
-    const uint8_t b = byte(pos + i);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return 0xFFFD;
-  }
-  pos += len;
-  return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t ch) { utf8::Append(out, ch); }
-
 namespace font_detail {
 
 class FtLibrary {
  public:
   FtLibrary() {
-    if (FT_Init_FreeType(&lib_) != 0) throw Error(7, "Out of memory: FreeType could not start", "Font");
+    if (FT_Init_FreeType(&lib_) != 0) throw Error(kErrOutOfMemory, "Out of memory: FreeType could not start", "Font");
   }
   ~FtLibrary() { FT_Done_FreeType(lib_); }
   FtLibrary(const FtLibrary&) = delete;
@@ -110,7 +68,7 @@ class SizedFace {
       : lib_(std::move(lib)), resolved_(rf), px_(px), want_bold_(want_bold), want_italic_(want_italic) {
     if (FT_New_Face(lib_->get(), rf.file.c_str(), rf.index, &face_) != 0) {
       face_ = nullptr;
-      throw Error(5, "Font file cannot be read: " + rf.file, "Font");
+      throw Error(kErrInvalidArgument, "Font file cannot be read: " + rf.file, "Font");
     }
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
     const bool is_bold = (face_->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600);
@@ -312,7 +270,7 @@ static FcConfig* FontConfig() {
     }
   };
   static Holder holder;
-  if (!holder.config) throw Error(5, "The font configuration cannot be loaded", "Font");
+  if (!holder.config) throw Error(kErrInvalidArgument, "The font configuration cannot be loaded", "Font");
   return holder.config;
 }
 
@@ -366,7 +324,7 @@ static ResolvedFace ResolveName(const std::string& name, bool bold, bool italic)
   for (const std::string& family : AliasFamilies(lower))
     FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   PatternPtr m = MatchPattern(p.get());
-  if (!ReadResolved(m.get(), rf)) throw Error(5, "No installed font can stand in for \"" + name + "\"", "Font");
+  if (!ReadResolved(m.get(), rf)) throw Error(kErrInvalidArgument, "No installed font can stand in for \"" + name + "\"", "Font");
   return rf;
 }
 
@@ -565,7 +523,7 @@ void Font::Layout(std::string_view utf8, GlyphRun& run, int tab_width) const {
   size_t pos = 0;
   while (pos < utf8.size()) {
     const auto offset = static_cast<uint32_t>(pos);
-    const char32_t ch = DecodeUtf8(utf8, pos);
+    const char32_t ch = utf8::Decode(utf8, pos);
     GlyphRun::Item item;
     item.byte_offset = offset;
     item.x = pen;
@@ -588,7 +546,7 @@ int Font::TextWidth(std::string_view utf8) const {
   int ink_right = 0;
   size_t pos = 0;
   while (pos < utf8.size()) {
-    const char32_t ch = DecodeUtf8(utf8, pos);
+    const char32_t ch = utf8::Decode(utf8, pos);
     if (const Glyph* g = face_->GlyphForChar(ch == '\t' ? U' ' : ch)) {
       if (g->width > 0) ink_right = std::max(ink_right, pen + g->left + g->width);
       pen += g->advance;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include <corvana/platform/geometry.h>
+#include <corvana/platform/utf8.h>
 #include <corvana/render/font_desc.h>
 
 namespace corvana {
@@ -150,9 +151,9 @@ std::vector<std::string> StandInFamilies(FaceClass face_class);
 // The installed family a name resolves to: the name itself when installed, else its stand-in.
 std::string ResolvedFamily(std::string_view name);
 
-// Decodes one UTF-8 character at `pos`, advancing it; malformed bytes decode as U+FFFD one byte at a
-// time, so every input makes progress and nothing is read past the end.
-char32_t DecodeUtf8(std::string_view text, size_t& pos);
-void AppendUtf8(std::string& out, char32_t ch);
+// The platform's UTF-8 walker under the names the controls use: malformed bytes decode as U+FFFD
+// one byte at a time, so every input makes progress and nothing is read past the end.
+inline char32_t DecodeUtf8(std::string_view text, size_t& pos) { return utf8::Decode(text, pos); }
+inline void AppendUtf8(std::string& out, char32_t ch) { utf8::Append(out, ch); }
 
 }  // namespace corvana

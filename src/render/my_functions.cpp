@@ -10,11 +10,12 @@
 #include <corvana/platform/utf8.h>
 #include <corvana/platform/window.h>
 #include <corvana/render/desktop_settings.h>
+#include <corvana/render/masked_picture.h>
 #include <corvana/render/message_hook_object.h>
 #include <corvana/render/picture.h>
 #include <corvana/render/surface.h>
 #include <corvana/render/primitives.h>
-#include <corvana/render/trans_blt.h>
+#include <corvana/util/hex.h>
 
 namespace corvana {
 
@@ -40,15 +41,6 @@ ThreadComponent& Slot() {
     tComponent.initialised = true;
   }
   return tComponent;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) { utf8::Append(out, cp); }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -156,85 +148,31 @@ std::unique_ptr<WindowMessageHook> LibraryFunctions::NewMessageHook() { return s
 std::string LibraryFunctions::LocaleInfo(int item) { return LocaleItemText(item); }
 
 std::string LibraryFunctions::BytesToText(std::span<const uint8_t> bytes) {
-  // Strict UTF-8: overlong forms, surrogates and values above U+10FFFF are malformed. Each maximal
-  // malformed prefix becomes one U+FFFD and decoding resumes at the first byte that did not fit.
+  // Each maximal malformed stretch becomes one U+FFFD and decoding resumes at the first byte that
+  // did not fit, as converters of the host do; well-formed characters are copied as they are.
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    const uint8_t b = bytes[i];
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;
-      if (b == 0xED) hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;
-      if (b == 0xF4) hi = 0x8F;
-    }
-    size_t j = i + 1;
-    bool ok = len > 0;
-    for (int k = 1; ok && k < len; ++k, ++j) {
-      const uint8_t c = j < n ? bytes[j] : 0;
-      const bool inRange = j < n && (k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF));
-      if (!inRange) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (ok) {
-      AppendUtf8(out, cp);
-      i = j;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const utf8::Sequence s = utf8::Scan(text, i);
+    if (s.well_formed) {
+      out.append(text.substr(i, s.length));
     } else {
-      AppendUtf8(out, 0xFFFD);
-      i = std::max(j, i + 1);
+      utf8::Append(out, 0xFFFD);
     }
+    i += s.length;
   }
   return out;
 }
 
-std::string LibraryFunctions::HexText(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto b = static_cast<uint8_t>(c);
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
-  }
-  return out;
-}
+std::string LibraryFunctions::HexText(std::string_view bytes) { return BytesToHex(bytes); }
 
 std::string LibraryFunctions::BytesFromHex(std::string_view hex) {
-  std::string out;
-  int high = -1;
-  for (char c : hex) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    const int d = HexDigit(c);
-    if (d < 0) return {};
-    if (high < 0) {
-      high = d;
-    } else {
-      out += static_cast<char>((high << 4) | d);
-      high = -1;
-    }
+  try {
+    return HexToText(hex);
+  } catch (const Error&) {
+    return {};
   }
-  return high < 0 ? out : std::string{};
 }
 
 }  // namespace corvana

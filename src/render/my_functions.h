@@ -31,6 +31,7 @@
 #include <vector>
 
 #include <corvana/render/color.h>
+#include <corvana/render/masked_picture.h>
 #include <corvana/render/picture.h>
 
 namespace corvana {
@@ -46,9 +47,6 @@ enum class GradientDirection {
 enum class MaskRenderMode { Display, Editing };
 enum class AttachmentNameForm { ContentName, FileName };
 enum class FadeDirection { In, Out };
-
-// "No transparent colour" for PaintPicture: every source pixel is drawn.
-constexpr OLE_COLOR CLR_NONE = 0xFFFFFFFFu;
 
 // Intercepts a window's messages and reports each listed one to a handler. A hook is attached to one
 // window at a time and detaches itself when destroyed.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <corvana/platform/utf8.h>
 #include <corvana/render/font.h>
 #include <corvana/render/my_functions.h>
 #include <corvana/render/surface.h>
@@ -108,7 +109,7 @@ class Layouter {
     chars_.resize(n);
     for (size_t k = 0; k < n; ++k) {
       size_t pos = items[k].byte_offset;
-      chars_[k] = DecodeUtf8(para.text, pos);
+      chars_[k] = utf8::Decode(para.text, pos);
     }
     auto xat = [&](size_t k) { return k < n ? items[k].x : scratch_.width; };
     auto byte_at = [&](size_t k) { return k < n ? size_t(items[k].byte_offset) : para.text.size(); };
@@ -187,9 +188,9 @@ class Layouter {
       size_t j = k;
       while (j > 0) {
         size_t pos = items[j - 1].byte_offset;
-        const bool last_is_space = IsBreakSpace(DecodeUtf8(line.text, pos));
+        const bool last_is_space = IsBreakSpace(utf8::Decode(line.text, pos));
         size_t next = j < n ? items[j].byte_offset : line.text.size();
-        const bool next_is_space = j >= n || IsBreakSpace(DecodeUtf8(line.text, next));
+        const bool next_is_space = j >= n || IsBreakSpace(utf8::Decode(line.text, next));
         if (!last_is_space && next_is_space) break;
         --j;
       }
@@ -315,7 +316,7 @@ std::vector<uint8_t> TextToAnsiBytes(std::string_view text) {
   out.reserve(text.size());
   size_t pos = 0;
   while (pos < text.size()) {
-    const char32_t ch = DecodeUtf8(text, pos);
+    const char32_t ch = utf8::Decode(text, pos);
     uint8_t byte = '?';
     if (ch < 0x80 || (ch >= 0xA0 && ch <= 0xFF)) {
       byte = static_cast<uint8_t>(ch);
@@ -335,7 +336,7 @@ std::vector<uint8_t> TextToAnsiBytes(std::string_view text) {
 static size_t CharCount(std::string_view text) {
   size_t count = 0, pos = 0;
   while (pos < text.size()) {
-    DecodeUtf8(text, pos);
+    utf8::Decode(text, pos);
     ++count;
   }
   return count;

@@ -18,7 +18,8 @@
 // would.
 //
 // PaintPicture and PaintPictureX draw a picture region with one colour transparent; they are the
-// utility component's operations (render/my_functions.h says how the library's pair differs).
+// utility component's operations (render/my_functions.h says how the library's pair differs, and
+// render/masked_picture.h is what the library's pair draws with).
 #pragma once
 
 #include <cstdint>
@@ -56,13 +57,5 @@ void PaintPicture(Surface& dest, const Picture& picture, int xDest, int yDest, i
                   int ySrc = 0, OLE_COLOR clrMask = CLR_NONE);
 void PaintPictureX(Surface& dest, const Picture& picture, int xDest, int yDest, int width, int height, int xSrc = 0,
                    int ySrc = 0, OLE_COLOR clrMask = CLR_NONE);
-
-// How the library's component draws the pair.
-enum class MaskedCopy {
-  Opaque,  // pixels with alpha 0 (outside an icon's mask) are left out, the rest replace the destination
-  Alpha,   // every drawn pixel is blended by its alpha
-};
-void DrawMaskedPicture(Surface& dest, const Picture& picture, int xDest, int yDest, int width, int height, int xSrc,
-                       int ySrc, OLE_COLOR clrMask, MaskedCopy mode);
 
 }  // namespace corvana

@@ -47,7 +47,7 @@ void EncodeTriples(const uint8_t* in, size_t triples, char* out) {
 
 bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-[[noreturn]] void ThrowBadBase64(const char* what) { throw Error(5, what, "Base64"); }
+[[noreturn]] void ThrowBadBase64(const char* what) { throw Error(kErrInvalidArgument, what, "Base64"); }
 
 }  // namespace
 

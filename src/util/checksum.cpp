@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <corvana/util/hex.h>
+
 namespace corvana {
 
 namespace {
@@ -29,9 +31,8 @@ uint32_t Crc32(uint32_t crc, const void* data, size_t size) {
 
 std::string CRC32FromString(std::string_view sValue) {
   const uint32_t crc = Crc32(0, sValue.data(), sValue.size());
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out(8, '0');
-  for (int i = 7, shift = 0; i >= 0; --i, shift += 4) out[static_cast<size_t>(i)] = kDigits[(crc >> shift) & 0xF];
+  std::string out;
+  AppendHexNumber(out, crc, 8);
   return out;
 }
 

@@ -104,8 +104,8 @@ class SourceFile {
   explicit SourceFile(const std::string& path) : path_(path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-      if (errno == ENOENT || errno == ENOTDIR) ThrowFileError(53, "File not found", path);
-      ThrowFileError(75, "Path/File access error", path);
+      if (errno == ENOENT || errno == ENOTDIR) ThrowFileError(kErrNoSuchFile, "File not found", path);
+      ThrowFileError(kErrPathAccess, "Path/File access error", path);
     }
   }
   ~SourceFile() { ::close(fd_); }
@@ -119,7 +119,7 @@ class SourceFile {
       const ssize_t n = ::read(fd_, buf + got, size - got);
       if (n < 0) {
         if (errno == EINTR) continue;
-        ThrowFileError(57, "Device I/O error", path_);
+        ThrowFileError(kErrDeviceIO, "Device I/O error", path_);
       }
       if (n == 0) break;
       got += static_cast<size_t>(n);
@@ -148,7 +148,7 @@ class DestFile {
  public:
   explicit DestFile(const std::string& path) : path_(path), temp_(path + ".XXXXXX") {
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0) ThrowFileError(75, "Path/File access error", path_);
+    if (fd_ < 0) ThrowFileError(kErrPathAccess, "Path/File access error", path_);
     ::fchmod(fd_, 0666 & ~CurrentUmask());
   }
   ~DestFile() {
@@ -166,7 +166,7 @@ class DestFile {
       const ssize_t n = ::write(fd_, p, size);
       if (n < 0) {
         if (errno == EINTR) continue;
-        ThrowFileError(57, "Device I/O error", path_);
+        ThrowFileError(kErrDeviceIO, "Device I/O error", path_);
       }
       p += n;
       size -= static_cast<size_t>(n);
@@ -179,11 +179,11 @@ class DestFile {
     fd_ = -1;
     if (::close(fd) != 0) {
       ::unlink(temp_.c_str());
-      ThrowFileError(57, "Device I/O error", path_);
+      ThrowFileError(kErrDeviceIO, "Device I/O error", path_);
     }
     if (::rename(temp_.c_str(), path_.c_str()) != 0) {
       ::unlink(temp_.c_str());
-      ThrowFileError(75, "Path/File access error", path_);
+      ThrowFileError(kErrPathAccess, "Path/File access error", path_);
     }
   }
 

@@ -18,7 +18,7 @@ namespace {
 [[noreturn]] void Fail(CryptoStep step) {
   const unsigned long code = ERR_peek_last_error();
   ERR_clear_error();
-  const int number = code != 0 ? static_cast<int>(code & 0x7FFFFFFFul) : 51;
+  const int number = code != 0 ? static_cast<int>(code & 0x7FFFFFFFul) : kErrInternal;
   throw Error(number, std::string(CryptoStepDescription(step)), "CLS_Encrypt");
 }
 

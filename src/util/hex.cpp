@@ -6,15 +6,17 @@ namespace corvana {
 
 namespace {
 
-constexpr char kDigits[] = "0123456789ABCDEF";
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
 
-[[noreturn]] void ThrowBadHex(const char* what) { throw Error(5, what, "Hex"); }
+[[noreturn]] void ThrowBadHex(const char* what) { throw Error(kErrInvalidArgument, what, "Hex"); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 }  // namespace
 
-void AppendHex(std::string& out, const uint8_t* data, size_t size) {
+void AppendHex(std::string& out, const uint8_t* data, size_t size, HexCase letters) {
+  const char* const kDigits = letters == HexCase::Upper ? kUpperDigits : kLowerDigits;
   const size_t start = out.size();
   out.resize(start + size * 2);
   char* p = out.data() + start;
@@ -24,10 +26,17 @@ void AppendHex(std::string& out, const uint8_t* data, size_t size) {
   }
 }
 
-std::string BytesToHex(const uint8_t* data, size_t size) {
+std::string BytesToHex(const uint8_t* data, size_t size, HexCase letters) {
   std::string out;
-  AppendHex(out, data, size);
+  AppendHex(out, data, size, letters);
   return out;
+}
+
+void AppendHexNumber(std::string& out, uint64_t value, int min_digits) {
+  int digits = 1;
+  while (digits < 16 && (value >> (4 * digits)) != 0) ++digits;
+  if (digits < min_digits) digits = min_digits;
+  for (int i = digits - 1; i >= 0; --i) out += i < 16 ? kUpperDigits[(value >> (4 * i)) & 0xF] : '0';
 }
 
 int HexDigitValue(char c) {
@@ -75,6 +84,19 @@ std::string HexToText(std::string_view text) {
   HexDecoder decoder;
   decoder.Feed(text, out);
   decoder.Finish();
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> HexToBytesExact(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 2);
+  for (size_t i = 0; i < text.size(); i += 2) {
+    const int high = HexDigitValue(text[i]);
+    const int low = HexDigitValue(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out.push_back(static_cast<uint8_t>((high << 4) | low));
+  }
   return out;
 }
 

@@ -1,25 +1,33 @@
 // Hexadecimal text for bytes: the form the encryption class and the database helpers exchange.
 //
-// Output is upper-case with no separators ("0AFF"), two digits per byte. Input accepts either case
-// and skips ASCII white space (blanks, tabs, line breaks), so text that went through an editor or a
-// mail body still reads back; any other character, or an odd number of digits, is an error rather
-// than a silently shortened result.
+// Output has no separators ("0AFF"), two digits per byte, upper-case unless a stored format wants
+// lower-case (digests, binary cells of a saved recordset). Input accepts either case and skips ASCII
+// white space (blanks, tabs, line breaks), so text that went through an editor or a mail body still
+// reads back; any other character, or an odd number of digits, is an error rather than a silently
+// shortened result. Stored values are read back exactly (HexToBytesExact): digits only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvana {
 
+enum class HexCase { Upper, Lower };
+
 // Appends the hexadecimal form of [data, data + size) to out.
-void AppendHex(std::string& out, const uint8_t* data, size_t size);
-std::string BytesToHex(const uint8_t* data, size_t size);
-inline std::string BytesToHex(std::string_view bytes) {
-  return BytesToHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+void AppendHex(std::string& out, const uint8_t* data, size_t size, HexCase letters = HexCase::Upper);
+std::string BytesToHex(const uint8_t* data, size_t size, HexCase letters = HexCase::Upper);
+inline std::string BytesToHex(std::string_view bytes, HexCase letters = HexCase::Upper) {
+  return BytesToHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), letters);
 }
+
+// Appends `value` in upper-case hexadecimal, with leading zeros up to `min_digits` ("&#x9;" wants
+// 1, a CRC-32 text 8).
+void AppendHexNumber(std::string& out, uint64_t value, int min_digits);
 
 // Value of one hexadecimal digit, or -1.
 int HexDigitValue(char c);
@@ -43,5 +51,8 @@ class HexDecoder {
 
 std::vector<uint8_t> HexToBytes(std::string_view text);
 std::string HexToText(std::string_view text);
+
+// The bytes of text made of digit pairs only (no white space); nullopt for anything else.
+std::optional<std::vector<uint8_t>> HexToBytesExact(std::string_view text);
 
 }  // namespace corvana

@@ -10,8 +10,8 @@ namespace corvana {
 
 namespace {
 
-[[noreturn]] void ThrowTypeMismatch() { throw Error(13, "Type mismatch", "Amount"); }
-[[noreturn]] void ThrowOverflow() { throw Error(6, "Overflow", "Amount"); }
+[[noreturn]] void ThrowTypeMismatch() { throw Error(kErrTypeMismatch, "Type mismatch", "Amount"); }
+[[noreturn]] void ThrowOverflow() { throw Error(kErrOverflow, "Overflow", "Amount"); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -12,7 +12,7 @@ void SortArray(std::vector<std::string>& TheArray, std::vector<int32_t>& TheInde
   if (UpperBound < LowerBound) return;
   if (LowerBound < 0 || static_cast<size_t>(UpperBound) >= TheArray.size() ||
       static_cast<size_t>(UpperBound) >= TheIndex.size()) {
-    throw Error(9, "Subscript out of range", "SortArray");
+    throw Error(kErrSubscriptOutOfRange, "Subscript out of range", "SortArray");
   }
   const auto lo = static_cast<size_t>(LowerBound);
   const size_t n = static_cast<size_t>(UpperBound) - lo + 1;

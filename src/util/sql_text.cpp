@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <corvana/platform/error.h>
+#include <corvana/util/hex.h>
 
 namespace corvana {
 
@@ -119,6 +120,15 @@ std::string Ado_ESC(std::string_view sData, bool add_delimiter) {
 
 std::string EscX(std::string_view dirtystring, bool AddDelimiter) { return Ado_ESC(dirtystring, AddDelimiter); }
 
+std::string HexLiteral(std::span<const uint8_t> bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2 + 3);
+  out += "X'";
+  AppendHex(out, bytes.data(), bytes.size());
+  out += '\'';
+  return out;
+}
+
 std::string EscapeString(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 8);
@@ -141,7 +151,7 @@ std::string MySQLDate(std::optional<double> IsDate, bool AddDelimiter) {
   if (!IsDate) return {};
   const double v = *IsDate;
   // 1 January 100 and 31 December 9999, the range of the host's dates.
-  if (std::isnan(v) || v < -657434.0 || v >= 2958466.0) throw Error(5, "Invalid procedure call or argument", "MySQLDate");
+  if (std::isnan(v) || v < -657434.0 || v >= 2958466.0) throw Error(kErrInvalidArgument, "Invalid procedure call or argument", "MySQLDate");
   // The whole part is the day even for dates before 1900, whose fraction counts forwards too.
   const auto days = static_cast<int64_t>(std::trunc(v));
   int64_t y;

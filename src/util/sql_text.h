@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ std::string AdDelimiter(std::string_view StrSource);
 std::string Ado_ESC(std::string_view sData, bool AdDelimiter);
 std::string EscX(std::string_view dirtystring, bool AddDelimiter);
 std::string EscapeString(std::string_view s);
+
+// Bytes as a hexadecimal literal, X'0A1B...', which standard SQL, SQLite and MySQL all read.
+std::string HexLiteral(std::span<const uint8_t> bytes);
 
 // The date part of a date (days since 30 December 1899; the fraction is the time of day and is
 // ignored) as "yyyy-mm-dd", quoted when asked. No value gives an empty text, quoted or not.

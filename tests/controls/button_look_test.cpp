@@ -1,9 +1,11 @@
-// The button's painting at exact pixels, its layout, window shape, access key and stored keys.
+// The button's painting at exact pixels, its layout, window shape and access key.
 //
 // Colours in the tables are worked out by hand from the painting rules: the blue and silver faces
 // give the accent colour white, the olive accent is RGB(255, 255, 245), and Shade(c, n) moves red and
 // green by n and blue by blue * n / 192 (truncated).
 #include <gtest/gtest.h>
+
+#include "golden_picture.h"
 
 #include <array>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <corvana/controls/basic/button_look.h>
 #include <corvana/controls/basic/button_properties.h>
 #include <corvana/controls/basic/button_skin.h>
+#include <corvana/framework/control.h>
 #include <corvana/platform/error.h>
 #include <corvana/render/font.h>
 #include <corvana/render/picture.h>
@@ -84,6 +87,16 @@ std::string Hex(OLE_COLOR c) {
   return s;
 }
 
+// What a test asks a paint for: the ReDraw state and the run-time flags.
+struct PaintInput {
+  uint8_t curStat = kButtonUp;
+  bool IsHovering = false;
+  bool HasFocus = false;
+  bool IsDefault = false;
+  int Width = 0;
+  int Height = 0;
+};
+
 class ButtonPaint : public ::testing::Test {
  protected:
   static constexpr int W = 75, H = 23;
@@ -92,18 +105,28 @@ class ButtonPaint : public ::testing::Test {
     look.Caption.clear();
     look.GradientColor = false;
     // Stems of a bold 12-point face are wide enough to have pixels of exactly the text colour.
-    look.Font = FontDesc{"Tahoma", 12, true};
+    common.font = FontDesc{"Tahoma", 12, true};
   }
 
   void Scheme(XPTheme t) {
-    AssignButtonColorScheme(look, t);
+    common.scheme = t;
+    ResetButtonSchemeColors(look, t);
     look.GradientColor = false;
   }
 
   int Paint() {
     buf.Resize(state.Width, state.Height, 0xFF123456);
     Surface s(buf);
-    return PaintButton(s, look, state, LayoutButton(look, state.Width, state.Height));
+    return PaintOn(s, LayoutButton(look, common, state.Width, state.Height));
+  }
+
+  // Paints what `state` asks for on any surface, with the given layout.
+  int PaintOn(Surface& s, const ButtonLayout& layout) const {
+    PaintCommon c = common;
+    c.hover = state.IsHovering;
+    c.focus = state.HasFocus;
+    c.visual = c.enabled ? VisualState::Normal : VisualState::Disabled;
+    return PaintButton(s, ButtonPaintStateFor(c, state.curStat, look, layout, state.Width, state.Height, state.IsDefault));
   }
 
   OLE_COLOR At(int x, int y) const { return ColorFromPixel(buf.At(x, y)); }
@@ -131,7 +154,8 @@ class ButtonPaint : public ::testing::Test {
   }
 
   ButtonLook look;
-  ButtonState state{kButtonUp, false, false, false, W, H};
+  PaintCommon common;
+  PaintInput state{kButtonUp, false, false, false, W, H};
   PixelBuffer buf;
 };
 
@@ -195,10 +219,49 @@ TEST_F(ButtonPaint, WindowsXPFacesPerSchemeAndState) {
     look.GradientColor = c.gradient;
     look.GradientColor1 = look.GradientColor2 = kSolid;
     look.ShowFocusRect = c.showFocusRect;
-    state = ButtonState{c.stat, c.hover, c.focus, c.isDefault, W, H};
+    state = PaintInput{c.stat, c.hover, c.focus, c.isDefault, W, H};
     EXPECT_EQ(Paint(), c.captionState);
     ExpectPixels(kXPBorder);
     ExpectPixels(c.pixels);
+  }
+}
+
+// A state filled in by hand, painted without any window, gives the pictures the button on a form
+// gives (90 x 28, caption "&Open", the scheme's colours without the gradient, neither focused nor
+// default).
+TEST(ButtonPaintState, HandFilledStatePaintsTheGoldenPictures) {
+  struct Row {
+    XPTheme scheme;
+    const char* scheme_name;
+    VisualState visual;
+    const char* look_name;
+  };
+  const Row rows[] = {
+      {xpBlue, "blue", VisualState::Normal, "up"},      {xpBlue, "blue", VisualState::Hot, "hot"},
+      {xpBlue, "blue", VisualState::Pressed, "pressed"}, {xpOliveGreen, "olive", VisualState::Hot, "hot"},
+      {xpSilver, "silver", VisualState::Pressed, "pressed"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.scheme_name) + " " + row.look_name);
+    ButtonLook look;
+    look.Caption = "&Open";
+    ResetButtonSchemeColors(look, row.scheme);
+    look.GradientColor = false;
+    ButtonPaintState state;
+    state.common.scheme = row.scheme;
+    state.common.visual = row.visual;
+    state.common.hover = row.visual != VisualState::Normal;  // a press is painted while hovering
+    state.common.pressed = row.visual == VisualState::Pressed;
+    state.width = 90;
+    state.height = 28;
+    const ButtonLayout layout = LayoutButton(look, state.common, state.width, state.height);
+    state.look = &look;
+    state.layout = &layout;
+    PixelBuffer buf(90, 28, 0xFF123456);
+    Surface s(buf);
+    EXPECT_EQ(PaintButton(s, state), kCaptionHot * (row.visual != VisualState::Normal));
+    EXPECT_NO_FATAL_FAILURE(testing_support::CompareWithGolden(
+        buf, std::string("velaxp_button_") + row.scheme_name + "_" + row.look_name));
   }
 }
 
@@ -220,9 +283,9 @@ TEST_F(ButtonPaint, DisabledLookIgnoresStateAndHover) {
     look = ButtonLook{};
     look.Caption.clear();
     Scheme(c.scheme);
-    look.Enabled = false;
+    common.enabled = false;
     look.BackOver = RGB(0, 0, 128);  // would change the accent if the hover palette were used
-    state = ButtonState{c.stat, c.hover, true, false, W, H};
+    state = PaintInput{c.stat, c.hover, true, false, W, H};
     EXPECT_EQ(Paint(), kCaptionDisabled);
     ExpectPixels({{37, 11, c.fill}, {2, 2, c.fill}, {0, 0, c.frame}, {0, 1, c.frame}, {1, 0, c.frame},
                   {37, 22, c.frame}, {74, 11, c.frame}, {1, 1, c.corner}, {73, 1, c.corner}, {1, 21, c.corner},
@@ -306,7 +369,7 @@ TEST_F(ButtonPaint, PaintsOnlyItsClientAreaAndRestoresTheSurface) {
   Surface s(buf);
   s.SetTextColor(RGB(1, 2, 3));
   s.SetClip(Rect{0, 0, 90, 40});
-  PaintButton(s, look, state, LayoutButton(look, W, H));
+  PaintOn(s, LayoutButton(look, common, W, H));
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 100; ++x)
       if (x >= W || y >= H) ASSERT_EQ(buf.At(x, y), 0xFF123456u) << x << "," << y;
@@ -317,7 +380,7 @@ TEST_F(ButtonPaint, PaintsOnlyItsClientAreaAndRestoresTheSurface) {
 
 TEST_F(ButtonPaint, SmallestButtonPaintsItsBorder) {
   look.Caption = "Button1";
-  look.Font = FontDesc{};
+  common.font = FontDesc{};
   look.Forecolor = RGB(200, 0, 0);
   state.Width = state.Height = 13;
   Paint();
@@ -343,11 +406,11 @@ TEST_F(ButtonPaint, OddSizesAndValuesPaintInsideTheButton) {
             look.DropDownWidth = static_cast<int16_t>(d);
             look.Style = style;
             look.BinaryImage = style == Office2007 && w > 10;
-            state = ButtonState{stat, true, true, false, w, h};
+            state = PaintInput{stat, true, true, false, w, h};
             buf.Resize(w + 2, h + 2, 0xFF123456);
             Surface s(buf);
             s.SetOrigin(Point{1, 1});
-            PaintButton(s, look, state, LayoutButton(look, w, h));
+            PaintOn(s, LayoutButton(look, common, w, h));
             for (int y = 0; y < h + 2; ++y)
               for (int x = 0; x < w + 2; ++x)
                 if (x == 0 || y == 0 || x == w + 1 || y == h + 1)
@@ -363,7 +426,7 @@ TEST_F(ButtonPaint, OddSizesAndValuesPaintInsideTheButton) {
 
 TEST_F(ButtonPaint, DropDownPartPressed) {
   look.DropDownButton = true;
-  state = ButtonState{kButtonDropDownPressed, true, false, false, W, H};
+  state = PaintInput{kButtonDropDownPressed, true, false, false, W, H};
   EXPECT_EQ(Paint(), kCaptionHot);
   const OLE_COLOR pressed = RGB(226, 225, 218);
   ExpectPixels(kXPBorder);
@@ -426,7 +489,7 @@ TEST_F(ButtonPaint, DropDownArrowColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     look.Style = c.style;
-    look.Enabled = c.enabled;
+    common.enabled = c.enabled;
     state.IsHovering = c.hover;
     Paint();
     ExpectPixels({{64, 10, c.arrow}, {67, 13, c.arrow}});
@@ -452,7 +515,7 @@ TEST_F(ButtonPaint, Office2007TilesPerState) {
   look.Style = Office2007;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state = ButtonState{c.stat, c.hover, c.focus, false, W, H};
+    state = PaintInput{c.stat, c.hover, c.focus, false, W, H};
     EXPECT_EQ(Paint(), kCaptionNormal);
     ExpectPixels({{37, 0, c.frame}, {0, 11, c.frame}, {74, 11, c.frame}, {37, 22, c.frame}, {37, 1, c.top},
                   {1, 1, c.top}, {73, 1, c.top}});
@@ -462,7 +525,7 @@ TEST_F(ButtonPaint, Office2007TilesPerState) {
 
 TEST_F(ButtonPaint, Office2007DisabledAddsTwoFrames) {
   look.Style = Office2007;
-  look.Enabled = false;
+  common.enabled = false;
   EXPECT_EQ(Paint(), kCaptionNormal);
   ExpectPixels({{0, 0, RGB(212, 212, 212)}, {74, 22, RGB(212, 212, 212)}, {37, 0, RGB(212, 212, 212)},
                 {1, 1, RGB(222, 222, 222)}, {37, 1, RGB(222, 222, 222)}, {73, 21, RGB(222, 222, 222)},
@@ -472,7 +535,7 @@ TEST_F(ButtonPaint, Office2007DisabledAddsTwoFrames) {
 TEST_F(ButtonPaint, Office2007DropDownPartPressed) {
   look.Style = Office2007;
   look.DropDownButton = true;
-  state = ButtonState{kButtonDropDownPressed, true, false, false, W, H};
+  state = PaintInput{kButtonDropDownPressed, true, false, false, W, H};
   Paint();
   ExpectPixels({{10, 1, RGB(255, 253, 235)}, {10, 0, RGB(221, 207, 155)},    // main part: hot tile
                 {62, 1, RGB(252, 204, 148)}, {61, 0, RGB(194, 155, 98)},     // drop-down part: pressed tile
@@ -536,8 +599,8 @@ TEST_F(ButtonPaint, CaptionColourPerState) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     look.Style = c.style;
-    look.Enabled = c.enabled;
-    state = ButtonState{c.stat, c.hover, false, false, W, H};
+    common.enabled = c.enabled;
+    state = PaintInput{c.stat, c.hover, false, false, W, H};
     Paint();
     EXPECT_GT(Count(c.expected), 4);
     EXPECT_EQ(Count(c.absent), 0);
@@ -593,7 +656,7 @@ TEST_F(ButtonPaint, CaptionEffectCopies) {
     }
     if (!c.downRight) EXPECT_EQ(Count(dark) + Count(light), 0);
   }
-  look.Enabled = false;  // the disabled caption has no copies
+  common.enabled = false;  // the disabled caption has no copies
   look.CaptionStyle = cbEmbossed;
   Paint();
   EXPECT_EQ(Count(dark) + Count(light), 0);
@@ -617,8 +680,9 @@ class ButtonLayoutTest : public ::testing::Test {
     look.Caption = "OK";
     look.Picture = std::make_shared<Picture>(PictureType::Bitmap, PixelBuffer(16, 16, 0xFFFF0000));
   }
-  ButtonLayout Layout(int w = 100, int h = 40) { return LayoutButton(look, w, h); }
+  ButtonLayout Layout(int w = 100, int h = 40) { return LayoutButton(look, common, w, h); }
   ButtonLook look;
+  PaintCommon common;
 };
 
 TEST_F(ButtonLayoutTest, PictureSizeComesFromThePicture) {
@@ -634,9 +698,9 @@ TEST_F(ButtonLayoutTest, PictureSizeComesFromThePicture) {
 TEST_F(ButtonLayoutTest, CaptionIsMeasuredAndCentredInItsArea) {
   const ButtonLayout l = Layout();
   const Rect& r = l.CaptionRect;
-  const int lineHeight = Font::Get(look.Font)->Height();
+  const int lineHeight = Font::Get(common.font)->Height();
   EXPECT_EQ(r.Height(), lineHeight);
-  EXPECT_EQ(r.Width(), Font::Get(look.Font)->TextWidth("OK"));
+  EXPECT_EQ(r.Width(), Font::Get(common.font)->TextWidth("OK"));
   EXPECT_EQ(l.CaptionWidth(), r.Width());
   // cbLeft, centred: area (17, 1, 98, 38).
   EXPECT_EQ(r.left, 17 + (81 - r.Width()) / 2);
@@ -726,7 +790,7 @@ TEST_F(ButtonLayoutTest, RightToLeftMirrorsTheLayout) {
   look.PicturePosition = cbLeft;
   look.CaptionAlignment = TA_Left;
   const ButtonLayout ltr = Layout();
-  look.RightToLeft = true;
+  common.right_to_left = true;
   const ButtonLayout rtl = Layout();
   EXPECT_EQ(rtl.CaptionRect, (Rect{100 - ltr.CaptionRect.right, ltr.CaptionRect.top, 100 - ltr.CaptionRect.left,
                                    ltr.CaptionRect.bottom}));
@@ -742,7 +806,7 @@ TEST_F(ButtonPaint, RightToLeftCaptionIsDrawnAtTheRight) {
   look.Forecolor = RGB(200, 0, 0);
   Paint();
   const Rect ltr = Box(RGB(200, 0, 0));
-  look.RightToLeft = true;
+  common.right_to_left = true;
   Paint();
   const Rect rtl = Box(RGB(200, 0, 0));
   ASSERT_FALSE(ltr.IsEmpty());
@@ -756,7 +820,7 @@ TEST_F(ButtonLayoutTest, LongCaptionWrapsAndStaysInside) {
   look.Picture.reset();
   look.Caption = "a rather long caption for a small button";
   const ButtonLayout l = Layout(60, 60);
-  EXPECT_GT(l.CaptionRect.Height(), Font::Get(look.Font)->Height());
+  EXPECT_GT(l.CaptionRect.Height(), Font::Get(common.font)->Height());
   EXPECT_GE(l.CaptionRect.left, 1);
   EXPECT_LE(l.CaptionRect.right, 58);
 }
@@ -802,12 +866,12 @@ TEST_F(ButtonPicture, PictureEffectsPerState) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    look.Enabled = c.enabled;
+    common.enabled = c.enabled;
     look.GreyUntilHover = c.greyUntilHover;
     look.XPBlendPicture = c.xpBlend;
     look.PictureOver = c.withOver ? std::make_shared<Picture>(PictureType::Bitmap, PixelBuffer(8, 8, 0xFF00FF00))
                                   : nullptr;
-    state = ButtonState{c.stat, c.hover, false, false, W, H};
+    state = PaintInput{c.stat, c.hover, false, false, W, H};
     Paint();
     EXPECT_EQ(Hex(Pic(5, 3)), Hex(c.right));
     if (c.enabled) EXPECT_EQ(Hex(Pic(1, 3)), Hex(c.withOver && c.hover ? green : kBack));
@@ -851,12 +915,12 @@ TEST_F(ButtonPicture, CaptionEffectsGiveThePictureSilhouettesWhenUp) {
 }
 
 TEST_F(ButtonPicture, PaintUsesTheLayoutItIsGiven) {
-  ButtonLayout layout = LayoutButton(look, W, H);
+  ButtonLayout layout = LayoutButton(look, common, W, H);
   layout.PictureX = 3;
   layout.PictureY = 4;
   buf.Resize(W, H);
   Surface s(buf);
-  PaintButton(s, look, state, layout);
+  PaintOn(s, layout);
   EXPECT_EQ(At(3 + 5, 4 + 5), kRed);
   EXPECT_NE(Pic(5, 3), kRed);
 }
@@ -996,179 +1060,8 @@ TEST(ButtonAccessKey, FromTheCaption) {
       {"a&&b&&c&d", ""},
   };
   for (const auto& [caption, key] : cases) {
-    EXPECT_EQ(ButtonAccessKey(caption), key) << caption;
+    EXPECT_EQ(AccessKeyOf(caption), key) << caption;
   }
-}
-
-// ---- Stored properties -----------------------------------------------------------------------
-
-class ButtonStorage : public ::testing::Test {
- protected:
-  ButtonAmbient ambient{"Command1", FontDesc{"Verdana", 9, true}};
-};
-
-TEST_F(ButtonStorage, KeysAreUniqueAndFoundInAnyCase) {
-  for (const ButtonPersistedProperty& p : kButtonPersistence) {
-    EXPECT_EQ(FindButtonProperty(p.key), &p) << p.key;
-  }
-  ASSERT_NE(FindButtonProperty("bcol"), nullptr);
-  EXPECT_EQ(FindButtonProperty("bcol")->property, "BackColor");
-  EXPECT_EQ(FindButtonProperty("xcolorscheme")->property, "ColorScheme");
-  EXPECT_EQ(FindButtonProperty("NGREY")->property, "");
-  EXPECT_EQ(FindButtonProperty("BackColor"), nullptr);  // keys, not property names
-}
-
-TEST_F(ButtonStorage, EmptyBagReadsTheReadDefaults) {
-  const ButtonLook l = ReadButtonLook(PropertyBag{}, ambient);
-  EXPECT_EQ(l.Caption, "Command1");
-  EXPECT_EQ(l.Font, ambient.Font);
-  EXPECT_EQ(l.Forecolor, 0x80000012u);
-  EXPECT_EQ(l.ForeOver, 0x80000012u);
-  EXPECT_EQ(l.BackColor, RGB(241, 241, 237));
-  EXPECT_EQ(l.MaskColor, RGB(192, 192, 192));
-  EXPECT_TRUE(l.UseMaskColor);
-  EXPECT_FALSE(l.GradientColor);
-  EXPECT_EQ(l.GradientColor1, RGB(217, 235, 255));
-  EXPECT_EQ(l.GradientColor2, RGB(255, 255, 255));
-  EXPECT_EQ(l.CaptionAlignment, TA_Center);
-  EXPECT_EQ(l.DropDownWidth, 15);
-  EXPECT_EQ(l.OffsetLeft, 1);
-  EXPECT_TRUE(l.ShowFocusRect);
-  EXPECT_TRUE(l.Enabled);
-  EXPECT_EQ(l.Picture, nullptr);
-}
-
-TEST_F(ButtonStorage, HoverColoursFollowTheColoursJustRead) {
-  PropertyBag bag;
-  bag.Write("fcol", uint32_t(RGB(1, 2, 3)));
-  bag.Write("BCOL", uint32_t(RGB(233, 232, 213)));
-  const ButtonLook l = ReadButtonLook(bag, ambient);
-  EXPECT_EQ(l.ForeOver, RGB(1, 2, 3));
-  EXPECT_EQ(l.BackColor, RGB(233, 232, 213));
-  EXPECT_EQ(l.BackOver, RGB(233, 232, 213));
-}
-
-TEST_F(ButtonStorage, FreshButtonSavesOnlyWhatDiffers) {
-  PropertyBag bag;
-  WriteButtonLook(bag, InitialButtonLook(ambient, xpBlue), ambient);
-  for (const char* stored : {"FONT", "PICN", "PictureOver", "UMCOL", "MCOL", "GradientColor", "GradientColor1",
-                             "GradientColor2"}) {
-    EXPECT_TRUE(bag.Contains(stored)) << stored;
-  }
-  // A black Forecolor is kept: left out, it would read back as the system button-text colour.
-  EXPECT_TRUE(bag.Contains("FCOL"));
-  for (const char* absent : {"Caption", "BCOL", "BCOLO", "FCOLO", "SOFT", "FX", "XColorScheme", "Style",
-                             "DropDownWidth", "CaptionAlignment", "BinaryImageNormal", "Enabled", "FOCUSR"}) {
-    EXPECT_FALSE(bag.Contains(absent)) << absent;
-  }
-  // Keys the control keeps itself are not written here.
-  for (const char* control : {"MPTR", "MICON", "SoundClick", "SoundHover", "ColorSchemeAllowed", "OLEDropMode"}) {
-    EXPECT_FALSE(bag.Contains(control)) << control;
-  }
-}
-
-TEST_F(ButtonStorage, EverythingWrittenReadsBackAsWritten) {
-  ButtonLook l = InitialButtonLook(ambient, xpSilver);
-  l.Caption = "Save && E&xit";
-  l.Forecolor = RGB(10, 20, 30);
-  l.ForeOver = 0;                  // equal to its write default, but reads as Forecolor when left out
-  l.BackOver = RGB(241, 241, 237);  // equal to its write default, but reads as BackColor when left out
-  l.GradientColor = false;
-  l.GradientColor1 = 0;            // black reloads as RGB(217, 235, 255) when left out
-  l.GradientColor2 = 0;
-  l.Picture = std::make_shared<Picture>(PictureType::Bitmap, PixelBuffer(2, 2, 0xFF00FF00));
-  l.PicturePosition = cbBottom;
-  l.GreyUntilHover = true;
-  l.CaptionStyle = cbEngraved;
-  l.OffsetLeft = 3;
-  l.AllowState = l.State = true;
-  l.CaptionAlignment = TA_Right;
-  l.Style = Office2007;
-  l.BinaryImage = true;
-  l.BinaryImageNormal = {1, 2, 3};
-  l.DropDownButton = true;
-  l.DropDownWidth = 18;
-  l.RightToLeft = l.Unicode = l.SoftBevel = l.XPBlendPicture = l.GradientHover = true;
-  l.Enabled = false;
-  l.ShowFocusRect = false;
-  PropertyBag bag;
-  WriteButtonLook(bag, l, ambient);
-  const ButtonLook r = ReadButtonLook(bag, ambient);
-  EXPECT_EQ(r.Caption, l.Caption);
-  EXPECT_EQ(r.Forecolor, l.Forecolor);
-  EXPECT_EQ(r.ForeOver, 0u);
-  EXPECT_EQ(r.BackColor, RGB(233, 232, 213));
-  EXPECT_EQ(r.BackOver, RGB(241, 241, 237));
-  EXPECT_FALSE(r.GradientColor);
-  EXPECT_EQ(r.GradientColor1, 0u);
-  EXPECT_EQ(r.GradientColor2, 0u);
-  EXPECT_EQ(r.MaskColor, 0xFF00FFu);
-  ASSERT_NE(r.Picture, nullptr);
-  EXPECT_EQ(r.Picture->Width(), 2);
-  EXPECT_EQ(r.PictureOver, nullptr);
-  EXPECT_EQ(r.PicturePosition, cbBottom);
-  EXPECT_TRUE(r.GreyUntilHover);
-  EXPECT_EQ(r.CaptionStyle, cbEngraved);
-  EXPECT_EQ(r.OffsetLeft, 3);
-  EXPECT_EQ(r.ColorScheme, xpSilver);
-  EXPECT_TRUE(r.AllowState && r.State);
-  EXPECT_EQ(r.CaptionAlignment, TA_Right);
-  EXPECT_EQ(r.Style, Office2007);
-  EXPECT_TRUE(r.BinaryImage);
-  EXPECT_EQ(r.BinaryImageNormal, l.BinaryImageNormal);
-  EXPECT_TRUE(r.BinaryImageOver.empty());
-  EXPECT_TRUE(r.DropDownButton);
-  EXPECT_EQ(r.DropDownWidth, 18);
-  EXPECT_TRUE(r.RightToLeft && r.Unicode && r.SoftBevel && r.XPBlendPicture && r.GradientHover);
-  EXPECT_FALSE(r.Enabled);
-  EXPECT_FALSE(r.ShowFocusRect);
-  EXPECT_EQ(r.Font, ambient.Font);
-}
-
-TEST_F(ButtonStorage, GradientColourSavedFalseReloadsFalse) {
-  ButtonLook l = InitialButtonLook(ambient, xpBlue);
-  l.GradientColor = false;
-  PropertyBag bag;
-  WriteButtonLook(bag, l, ambient);
-  EXPECT_FALSE(bag.Contains("GradientColor"));
-  EXPECT_FALSE(ReadButtonLook(bag, ambient).GradientColor);
-}
-
-TEST_F(ButtonStorage, InitialLookTakesTheSchemeColours) {
-  struct Case {
-    XPTheme scheme;
-    OLE_COLOR face, base;
-  };
-  const Case cases[] = {{xpBlue, RGB(241, 241, 237), RGB(129, 169, 226)},
-                        {xpOliveGreen, RGB(233, 232, 213), RGB(170, 184, 131)},
-                        {xpSilver, RGB(233, 232, 213), RGB(178, 180, 191)},
-                        {xpDefault, RGB(241, 241, 237), RGB(129, 169, 226)}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scheme);
-    const ButtonLook l = InitialButtonLook(ambient, c.scheme);
-    EXPECT_EQ(l.ColorScheme, c.scheme);  // -1 stays until a scheme is assigned
-    EXPECT_EQ(l.BackColor, c.face);
-    EXPECT_EQ(l.BackOver, c.face);
-    EXPECT_EQ(l.GradientColor2, c.base);
-    EXPECT_EQ(l.GradientColor1, RGB(255, 255, 255));
-    EXPECT_EQ(l.MaskColor, 0xFF00FFu);
-    EXPECT_TRUE(l.GradientColor);
-    EXPECT_EQ(l.Caption, "Command1");
-  }
-}
-
-TEST_F(ButtonStorage, SchemeAssignment) {
-  ButtonLook l = InitialButtonLook(ambient, xpBlue);
-  l.BackColor = RGB(1, 1, 1);
-  EXPECT_FALSE(AssignButtonColorScheme(l, xpDefault));  // -1 is blue: unchanged, colours kept
-  EXPECT_EQ(l.BackColor, RGB(1, 1, 1));
-  EXPECT_TRUE(AssignButtonColorScheme(l, xpOliveGreen));
-  EXPECT_EQ(l.ColorScheme, xpOliveGreen);
-  EXPECT_EQ(l.BackColor, RGB(233, 232, 213));
-  EXPECT_EQ(l.GradientColor2, RGB(170, 184, 131));
-  EXPECT_TRUE(AssignButtonColorScheme(l, xpDefault));
-  EXPECT_EQ(l.ColorScheme, xpBlue);
-  EXPECT_EQ(l.BackOver, RGB(241, 241, 237));
 }
 
 }  // namespace

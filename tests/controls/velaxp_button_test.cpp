@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "golden_picture.h"
-#include <corvana/controls/basic/button_properties.h>
 #include <corvana/controls/basic/velaxp_button.h>
 #include <corvana/framework/control_registry.h>
 #include "framework/error_number.h"
@@ -412,11 +411,55 @@ TEST_F(ButtonTest, PropertiesByNameGoThroughTheTable) {
 // Persistence
 
 TEST_F(ButtonTest, EveryKeyOfTheStoredFormatIsInTheTable) {
+  // The stored format's keys in reading order, with the property each one stores.
+  const std::pair<const char*, const char*> format[] = {
+      {"Caption", "Caption"},
+      {"Enabled", "Enabled"},
+      {"FONT", "Font"},
+      {"FOCUSR", "ShowFocusRect"},
+      {"FCOL", "Forecolor"},
+      {"FCOLO", "ForeOver"},
+      {"BCOL", "BackColor"},
+      {"BCOLO", "BackOver"},
+      {"MCOL", "MaskColor"},
+      {"MPTR", "MousePointer"},
+      {"MICON", "MouseIcon"},
+      {"PICN", "Picture"},
+      {"UMCOL", "UseMaskColor"},
+      {"SOFT", "SoftBevel"},
+      {"PICPOS", "PicturePosition"},
+      {"NGREY", ""},
+      {"FX", "CaptionStyle"},
+      {"OffsetLeft", "OffsetLeft"},
+      {"OffsetTop", "OffsetTop"},
+      {"XColorScheme", "ColorScheme"},
+      {"PictureOver", "PictureOver"},
+      {"XPBlendPicture", "XPBlendPicture"},
+      {"CHECK", "AllowState"},
+      {"VALUE", "State"},
+      {"Unicode", "Unicode"},
+      {"SoundClick", "SoundClick"},
+      {"SoundHover", "SoundHover"},
+      {"ColorSchemeAllowed", "ColorSchemeAllowed"},
+      {"GradientColor", "GradientColor"},
+      {"GradientColor2", "GradientColor2"},
+      {"GradientColor1", "GradientColor1"},
+      {"RightToLeft", "RightToLeft"},
+      {"OLEDropMode", "OLEDropMode"},
+      {"GradientHover", "GradientHover"},
+      {"CaptionAlignment", "CaptionAlignment"},
+      {"Style", "Style"},
+      {"BinaryImageNormal", "BinaryImageNormal"},
+      {"BinaryImageOver", "BinaryImageOver"},
+      {"BinaryImage", "BinaryImage"},
+      {"DropDownButton", "DropDownButton"},
+      {"DropDownWidth", "DropDownWidth"},
+  };
   const ControlClass& cls = VelaXPButton::StaticClass();
-  ASSERT_EQ(cls.Properties().size(), kButtonPersistence.size());
-  for (size_t i = 0; i < kButtonPersistence.size(); ++i) {
-    EXPECT_EQ(cls.Properties()[i].key, kButtonPersistence[i].key);
-    EXPECT_EQ(cls.Properties()[i].name, kButtonPersistence[i].property);
+  ASSERT_EQ(cls.Properties().size(), std::size(format));
+  for (size_t i = 0; i < std::size(format); ++i) {
+    EXPECT_EQ(cls.Properties()[i].key, format[i].first);
+    EXPECT_EQ(cls.Properties()[i].name, format[i].second);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "headless_fixture.h"
+#include "solid_windows.h"
 #include <corvana/platform/compose.h>
 #include <corvana/platform/error.h>
 #include <corvana/platform/png_reader.h>
@@ -15,16 +16,6 @@ using namespace corvana;
 using namespace corvana::testing;
 
 namespace {
-
-constexpr uint32_t kRed = 0xFFFF0000u;
-constexpr uint32_t kBlue = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0xFF00FF00u;
-constexpr uint32_t kGrey = 0xFF808080u;
-
-void Fill(Window& w, uint32_t pixel) {
-  PixelBuffer& store = w.BackingStore();
-  std::fill(store.pixels.begin(), store.pixels.end(), pixel);
-}
 
 // form 20 x 20 red
 //   child (5,5 10x10) blue, shaped without its top-left pixel

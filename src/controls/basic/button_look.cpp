@@ -1,7 +1,7 @@
 #include <corvana/controls/basic/button_look.h>
 
-#include <cmath>
 #include <memory>
+#include <utility>
 
 #include <corvana/controls/basic/button_skin.h>
 #include <corvana/framework/variant.h>
@@ -10,6 +10,7 @@
 #include <corvana/render/primitives.h>
 #include <corvana/render/text.h>
 #include <corvana/render/trans_blt.h>
+#include <corvana/util/rounding.h>
 
 namespace corvana {
 
@@ -48,6 +49,7 @@ struct Paint {
   Surface& s;
   const ButtonLook& look;
   const ButtonLayout& layout;
+  const PaintCommon& common;
   int W, H, D;
   uint8_t stat;
   bool enabled, hovering, focusLook;
@@ -58,8 +60,8 @@ struct Paint {
   OLE_COLOR Shade(OLE_COLOR c, int n) const { return ShiftColor(c, n, BlueShift::Proportional, bevel); }
   // The caption effects shift all three channels alike.
   OLE_COLOR Shift(OLE_COLOR c, int n) const { return ShiftColor(c, n, BlueShift::Even, bevel); }
-  bool Silver() const { return look.ColorScheme == xpSilver; }
-  bool Olive() const { return look.ColorScheme == xpOliveGreen; }
+  bool Silver() const { return common.scheme == xpSilver; }
+  bool Olive() const { return common.scheme == xpOliveGreen; }
   void Line(int x1, int y1, int x2, int y2, OLE_COLOR c) const { DrawLine(s, x1, y1, x2, y2, c); }
   void Gradient(const Rect& r, OLE_COLOR top, OLE_COLOR bottom) const {
     DrawGradients(s, r.left, r.top, r.right, r.bottom, top, bottom, GradientDirection::Vertical);
@@ -132,7 +134,7 @@ void XPUpBackground(const Paint& p) {
   // The face darkens by 25 steps from top to bottom; the step is rounded half to even.
   const double step = 25.0 / H;
   for (int y = 1; y <= H; ++y) {
-    p.Line(0, y, W, y, p.Shade(p.pal.Accent, static_cast<int>(std::nearbyint(-step * y))));
+    p.Line(0, y, W, y, p.Shade(p.pal.Accent, RoundHalfEvenToInt(-step * y)));
   }
 }
 
@@ -365,11 +367,11 @@ uint32_t AlignmentFlags(enTextAlignment a, bool rightToLeft) {
 }
 
 void CaptionText(const Paint& p, const Rect& r, OLE_COLOR color) {
-  uint32_t flags = AlignmentFlags(p.look.CaptionAlignment, p.look.RightToLeft) | DT_WORDBREAK;
-  if (p.look.RightToLeft) flags |= DT_RTLREADING;
+  uint32_t flags = AlignmentFlags(p.look.CaptionAlignment, p.common.right_to_left) | DT_WORDBREAK;
+  if (p.common.right_to_left) flags |= DT_RTLREADING;
   p.s.SetTextColor(color);
   Rect rect = r;
-  DrawCaptionText(p.s, p.look.Caption, rect, flags, p.look.Unicode);
+  DrawCaptionText(p.s, p.look.Caption, rect, flags, p.common.unicode);
 }
 
 void PaintCaptionStep(const Paint& p, int captionState) {
@@ -403,7 +405,7 @@ void PaintDropDownStep(const Paint& p) {
     p.Line(W - D - 1, 2, W - D - 1, H - 2, arrow);
   }
   if (H < 4) return;
-  const int top = static_cast<int>(std::nearbyint((H - 4) / 2.0));
+  const int top = RoundHalfEvenToInt((H - 4) / 2.0);
   const int left = W - D + (D - 7) / 2;
   for (int row = 0; row < 4; ++row) {
     p.Line(left + row, top + row, left + 7 - row, top + row, arrow);
@@ -428,7 +430,8 @@ void MeasureButtonPicture(const ButtonLook& look, ButtonLayout& layout) {
   layout.PictureHeight = Picture::HiMetricToPixels(look.Picture->HiMetricHeight());
 }
 
-void LayoutButtonCaption(const ButtonLook& look, int width, int height, ButtonLayout& layout) {
+void LayoutButtonCaption(const ButtonLook& look, const PaintCommon& common, int width, int height,
+                         ButtonLayout& layout) {
   const int W1 = MainPartWidth(look, width);
   const int H = height;
   const int PW = layout.PictureWidth, PH = layout.PictureHeight;
@@ -448,13 +451,13 @@ void LayoutButtonCaption(const ButtonLook& look, int width, int height, ButtonLa
 
   PixelBuffer none;
   Surface measure(none);
-  measure.SetFont(Font::Get(look.Font));
+  measure.SetFont(Font::Get(common.font));
   // An empty caption measures nothing (the text routine leaves the rectangle alone for it).
   Rect measured{area.left, area.top, area.left, area.top};
   if (!look.Caption.empty()) {
     measured = area;
     DrawCaptionText(measure, look.Caption, measured,
-                    AlignmentFlags(look.CaptionAlignment, false) | DT_WORDBREAK | DT_CALCRECT, look.Unicode);
+                    AlignmentFlags(look.CaptionAlignment, false) | DT_WORDBREAK | DT_CALCRECT, common.unicode);
   }
   const int mw = measured.Width(), mh = measured.Height();
   int left = area.left;
@@ -473,7 +476,7 @@ void LayoutButtonCaption(const ButtonLook& look, int width, int height, ButtonLa
       default: break;
     }
   }
-  if (look.RightToLeft) {
+  if (common.right_to_left) {
     caption = Rect{W1 - caption.right, caption.top, W1 - caption.left, caption.bottom};
     px = W1 - px - PW;
   }
@@ -483,10 +486,10 @@ void LayoutButtonCaption(const ButtonLook& look, int width, int height, ButtonLa
   layout.PictureY = py;
 }
 
-ButtonLayout LayoutButton(const ButtonLook& look, int width, int height) {
+ButtonLayout LayoutButton(const ButtonLook& look, const PaintCommon& common, int width, int height) {
   ButtonLayout layout;
   MeasureButtonPicture(look, layout);
-  LayoutButtonCaption(look, width, height, layout);
+  LayoutButtonCaption(look, common, width, height, layout);
   return layout;
 }
 
@@ -494,29 +497,60 @@ uint8_t EffectiveButtonStat(const ButtonLook& look, uint8_t curStat) {
   return look.AllowState && look.State ? kButtonPressed : curStat;
 }
 
-int PaintButton(Surface& surface, const ButtonLook& look, const ButtonState& state, const ButtonLayout& layout) {
-  if (state.Width <= 0 || state.Height <= 0) return kCaptionNormal;
+ButtonPaintState ButtonPaintStateFor(PaintCommon common, uint8_t curStat, const ButtonLook& look,
+                                     const ButtonLayout& layout, int width, int height, bool isDefault) {
+  curStat = EffectiveButtonStat(look, curStat);
+  const bool dropDown = curStat == kButtonDropDownPressed;
+  if (common.visual != VisualState::Disabled) {
+    common.visual = curStat == kButtonPressed || dropDown       ? VisualState::Pressed
+                    : curStat == kButtonUp && common.hover      ? VisualState::Hot
+                                                                : VisualState::Normal;
+  }
+  common.pressed = common.visual == VisualState::Pressed;
+  // Built in place: the common inputs carry a font, which is moved rather than copied twice.
+  return ButtonPaintState{.common = std::move(common),
+                          .drop_down_pressed = dropDown,
+                          .plain = curStat != kButtonUp && curStat != kButtonPressed && !dropDown,
+                          .is_default = isDefault,
+                          .width = width,
+                          .height = height,
+                          .look = &look,
+                          .layout = &layout};
+}
+
+int PaintButton(Surface& surface, const ButtonPaintState& state) {
+  if (state.width <= 0 || state.height <= 0) return kCaptionNormal;
+  const ButtonLook& look = *state.look;
+  const PaintCommon& common = state.common;
   SurfaceStateGuard guard(surface);
-  ClipScope client(surface, Rect{0, 0, state.Width, state.Height});
-  surface.SetFont(Font::Get(look.Font));
+  ClipScope client(surface, Rect{0, 0, state.width, state.height});
+  // The control's paint finds its font selected already, and is spared the cache lookup.
+  if (const auto& current = surface.CurrentFont(); !current || !(current->Desc() == common.font))
+    surface.SetFont(Font::Get(common.font));
   surface.SetBackgroundMode(BackgroundMode::Transparent);
 
-  const bool enabled = look.Enabled;
+  const bool enabled = common.enabled && common.visual != VisualState::Disabled;
   // A disabled button never shows the hover look, whatever the hover flag says.
-  const bool hovering = enabled && state.IsHovering;
-  ButtonColors colors{look.BackColor, look.BackOver, look.Forecolor, look.ForeOver, look.MaskColor, look.ColorScheme,
+  const bool hovering = enabled && common.hover;
+  // The face the state asks for; a disabled face looks the same in every state.
+  const uint8_t stat = common.visual == VisualState::Pressed ? (state.drop_down_pressed ? kButtonDropDownPressed
+                                                                                        : kButtonPressed)
+                       : state.plain                         ? uint8_t{0xFF}
+                                                             : kButtonUp;
+  ButtonColors colors{look.BackColor, look.BackOver, look.Forecolor, look.ForeOver, look.MaskColor, common.scheme,
                       look.SoftBevel ? Bevel::Soft : Bevel::Hard};
   if (hovering) colors = HoverButtonColors(colors);
   Paint p{surface,
           look,
-          layout,
-          state.Width,
-          state.Height,
+          *state.layout,
+          common,
+          state.width,
+          state.height,
           look.DropDownButton ? look.DropDownWidth : 0,
-          EffectiveButtonStat(look, state.curStat),
+          stat,
           enabled,
           hovering,
-          (state.HasFocus || state.IsDefault) && look.ShowFocusRect,
+          (common.focus || state.is_default) && look.ShowFocusRect,
           ComputeButtonPalette(colors),
           colors.bevel};
 
@@ -562,26 +596,6 @@ std::vector<Rect> ButtonWindowRegion(int width, int height, ButtonRegionShape sh
     }
   }
   return rects;
-}
-
-std::string ButtonAccessKey(std::string_view caption) {
-  size_t characters = 0;
-  for (size_t pos = 0; pos < caption.size() && characters < 2; ++characters) DecodeUtf8(caption, pos);
-  if (characters < 2) return {};
-  // The character after position `amp`, lower-cased, or "" when there is none or it is another "&".
-  auto after = [caption](size_t amp) -> std::string {
-    size_t pos = amp + 1;
-    if (pos >= caption.size() || caption[pos] == '&') return {};
-    const size_t start = pos;
-    DecodeUtf8(caption, pos);
-    return LCase(caption.substr(start, pos - start));
-  };
-  const size_t first = caption.find('&');
-  if (first == std::string_view::npos || first + 1 >= caption.size()) return {};
-  if (caption[first + 1] != '&') return after(first);
-  const size_t second = caption.find('&', first + 2);
-  if (second == std::string_view::npos) return {};
-  return after(second);
 }
 
 }  // namespace corvana

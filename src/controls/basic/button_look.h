@@ -1,12 +1,13 @@
 // The button's painting, independent of any window: what VelaXPButton draws for every style, state
-// and colour scheme, the caption and picture layout it paints from, its window shape and its access
-// key.
+// and colour scheme, the caption and picture layout it paints from and its window shape.
 //
-// The control keeps a ButtonLook (its stored properties that painting reads), a ButtonLayout (recomputed
-// on resize, font, caption and picture changes) and its run-time flags; a paint is then one call:
+// The control keeps a ButtonLook (its own stored properties that painting reads) and a ButtonLayout
+// (recomputed on resize, font, caption and picture changes). The inputs every control shares
+// (enabled, font, scheme, right-to-left, unicode, hover, focus) stay in the control; a paint builds
+// a ButtonPaintState from all of them and is one call of a pure function:
 //
-//   ButtonLayout layout = LayoutButton(look, width, height);       // on resize / show / changes
-//   PaintButton(surface, look, ButtonState{curStat, hovering, focus, isDefault, width, height}, layout);
+//   ButtonLayout layout = LayoutButton(look, common, width, height);   // on resize / show / changes
+//   PaintButton(surface, ButtonPaintStateFor(common, curStat, look, layout, width, height, isDefault));
 //
 // Painting reads its inputs and changes none of them. The hover look is painted from a palette made
 // from a copy of the colours with BackOver standing in for BackColor; the caption look it chose is
@@ -30,9 +31,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include <corvana/framework/paint_state.h>
 #include <corvana/platform/geometry.h>
 #include <corvana/render/color.h>
 #include <corvana/render/font_desc.h>
@@ -58,13 +59,11 @@ inline constexpr int kCaptionHot = 1;
 inline constexpr int kCaptionPressedWithPicture = 2;
 inline constexpr int kCaptionDisabled = 5;
 
-// The button's properties that painting and layout read. Defaults are those of a button newly
-// placed on a form in the blue scheme; the control fills Caption and Font from the host's ambient
-// display name and font (see InitialButtonLook).
+// The button's own properties that painting and layout read. Defaults are those of a button newly
+// placed on a form in the blue scheme; the control fills Caption from the host's display name and
+// the scheme colours from its scheme.
 struct ButtonLook {
   std::string Caption;
-  bool Enabled = true;
-  FontDesc Font;
   bool ShowFocusRect = true;
   OLE_COLOR Forecolor = 0;
   OLE_COLOR ForeOver = 0;
@@ -81,15 +80,12 @@ struct ButtonLook {
   fX CaptionStyle = cbNone;
   int16_t OffsetLeft = 1;  // how far the picture moves while pressed
   int16_t OffsetTop = 1;
-  XPTheme ColorScheme = xpBlue;
   bool AllowState = false;
   bool State = false;
-  bool Unicode = false;
   bool GradientColor = true;
   OLE_COLOR GradientColor1 = 0xFFFFFF;           // top
   OLE_COLOR GradientColor2 = RGB(129, 169, 226);  // bottom
   bool GradientHover = false;
-  bool RightToLeft = false;
   enTextAlignment CaptionAlignment = TA_Center;
   ButtonStyle Style = WindowsXP;
   bool BinaryImage = false;
@@ -97,16 +93,6 @@ struct ButtonLook {
   std::vector<uint8_t> BinaryImageOver;
   bool DropDownButton = false;
   int16_t DropDownWidth = 15;
-};
-
-// The run-time state a paint reads.
-struct ButtonState {
-  uint8_t curStat = kButtonUp;
-  bool IsHovering = false;
-  bool HasFocus = false;
-  bool IsDefault = false;  // the host shows the button as its form's default button
-  int Width = 0;           // ScaleWidth, ScaleHeight in pixels
-  int Height = 0;
 };
 
 // Where caption and picture go; recomputed on resize, font, caption and picture changes only.
@@ -124,19 +110,41 @@ struct ButtonLayout {
 // a picture (or with BinaryImage, which paints no picture).
 void MeasureButtonPicture(const ButtonLook& look, ButtonLayout& layout);
 // Caption rectangle and picture position for a width x height button from the picture size already
-// in `layout`. With RightToLeft the result is mirrored inside the part left of the drop-down part.
-void LayoutButtonCaption(const ButtonLook& look, int width, int height, ButtonLayout& layout);
+// in `layout`, measured in the common inputs' font. With right-to-left the result is mirrored inside
+// the part left of the drop-down part.
+void LayoutButtonCaption(const ButtonLook& look, const PaintCommon& common, int width, int height,
+                         ButtonLayout& layout);
 // Both steps.
-ButtonLayout LayoutButton(const ButtonLook& look, int width, int height);
+ButtonLayout LayoutButton(const ButtonLook& look, const PaintCommon& common, int width, int height);
 
 // The state a paint shows: a toggled-down toggle button is pressed whatever curStat says.
 uint8_t EffectiveButtonStat(const ButtonLook& look, uint8_t curStat);
 
-// Paints the whole client area (0, 0)-(Width, Height) of the surface; nothing outside it. Returns the
+// Everything one paint reads, built at paint time. `look` and `layout` are the control's own, read in
+// place (a paint never copies the stored images).
+struct ButtonPaintState {
+  // visual: Normal, Hot (hovered), Pressed, or Disabled whatever else is set; hover also picks the
+  // hover colours and pictures while pressed.
+  PaintCommon common;
+  bool drop_down_pressed = false;  // Pressed on the drop-down part only (ReDraw state 3)
+  bool plain = false;              // a ReDraw state without a look of its own: face and caption only
+  bool is_default = false;         // the host shows the button as its form's default button
+  int width = 0;                   // ScaleWidth, ScaleHeight in pixels
+  int height = 0;
+  const ButtonLook* look = nullptr;
+  const ButtonLayout* layout = nullptr;
+};
+
+// The paint state of a ReDraw state (after EffectiveButtonStat): 0 up (Hot while common.hover), 2
+// pressed, 3 pressed on the drop-down part, any other plain.
+ButtonPaintState ButtonPaintStateFor(PaintCommon common, uint8_t curStat, const ButtonLook& look,
+                                     const ButtonLayout& layout, int width, int height, bool isDefault);
+
+// Paints the whole client area (0, 0)-(width, height) of the surface; nothing outside it. Returns the
 // caption look it painted (kCaptionNormal ... kCaptionDisabled). The surface's clip, font, text colour
 // and background mode are as they were afterwards. Bytes in BinaryImageNormal/Over that are not a
 // picture draw nothing.
-int PaintButton(Surface& surface, const ButtonLook& look, const ButtonState& state, const ButtonLayout& layout);
+int PaintButton(Surface& surface, const ButtonPaintState& state);
 
 // The control's PaintPicture method: BinaryImageNormal (normal True) or BinaryImageOver drawn at
 // (x, y) with its own transparency. Empty bytes draw nothing; other bytes that are not a picture
@@ -153,12 +161,5 @@ enum class ButtonRegionShape {
 ButtonRegionShape ButtonRegionShapeFor(const ButtonLook& look);
 // The window region as disjoint rectangles, top to bottom: the client rectangle less the corners.
 std::vector<Rect> ButtonWindowRegion(int width, int height, ButtonRegionShape shape);
-
-// ---------------------------------------------------------------------------------------------
-// Access key
-
-// The access key of a caption, lower-cased ("" for none): the character after the first single "&";
-// a leading "&&" pair is skipped once ("Save && E&xit" gives "x", "Save && Exit" none).
-std::string ButtonAccessKey(std::string_view caption);
 
 }  // namespace corvana

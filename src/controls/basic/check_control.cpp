@@ -10,76 +10,104 @@ namespace {
 
 constexpr int kTextGap = 17;  // from the glyph's edge side to the caption
 
-GlyphLook LookOf(uint8_t curStat) {
-  return curStat == 1 ? GlyphLook::Hot : curStat == 2 ? GlyphLook::Pressed : GlyphLook::Normal;
+GlyphLook LookOf(VisualState visual) {
+  return visual == VisualState::Hot ? GlyphLook::Hot : visual == VisualState::Pressed ? GlyphLook::Pressed
+                                                                                       : GlyphLook::Normal;
 }
 
 }  // namespace
 
+HoverTrackerOptions CheckControl::TrackerOptions() {
+  HoverTrackerOptions options;
+  options.mouse_events = MouseEventOrder::ReactionFirst;
+  options.leave = LeaveRule::AfterRelease;
+  return options;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-void CheckControl::Paint(Surface& surface, uint8_t curStat) const {
-  const int w = scale_width_;
-  const int h = scale_height_;
-  const Window* window = GetWindow();
-  const Window* parent = window ? window->Parent() : nullptr;
-  surface.FillRect(Rect{0, 0, w, h}, ResolveColor(back_color_));
+void PaintCheckControl(Surface& surface, const CheckPaintState& state) {
+  const int w = state.width;
+  const int h = state.height;
+  surface.FillRect(Rect{0, 0, w, h}, ResolveColor(state.back_color));
   // Transparent: what the container painted under the control shows through.
-  if (back_style_ == BkTransparent && parent != nullptr) surface.Blit(0, 0, parent->BackingStore(), window->Bounds());
+  PaintBackdrop(surface, state.backdrop);
 
-  const Rect area = alignment_ == AlignRight ? Rect{0, 0, w - kTextGap, h} : Rect{kTextGap, 0, w, h};
-  uint32_t flags = DT_WORDBREAK | (alignment_ == AlignRight ? DT_RIGHT : DT_LEFT);
-  if (right_to_left_) flags |= DT_RTLREADING;
+  const bool right = state.alignment == AlignRight;
+  const Rect area = right ? Rect{0, 0, w - kTextGap, h} : Rect{kTextGap, 0, w, h};
+  uint32_t flags = DT_WORDBREAK | (right ? DT_RIGHT : DT_LEFT);
+  if (state.right_to_left) flags |= DT_RTLREADING;
+  UseFont(surface, state.font);
   Rect measured = area;
-  DrawCaptionText(surface, caption_, measured, flags | DT_CALCRECT, unicode_);
+  DrawCaptionText(surface, state.caption, measured, flags | DT_CALCRECT, state.unicode);
   Rect text = area;
   if (measured.Height() > 1) text.top = (h - measured.Height()) / 2;
-  surface.SetTextColor(ResolveColor(enabled_ ? fore_color_ : disabled_color_));
+  surface.SetTextColor(ResolveColor(state.enabled ? state.fore_color : state.disabled_color));
   surface.SetBackgroundMode(BackgroundMode::Transparent);
-  DrawCaptionText(surface, caption_, text, flags, unicode_);
+  DrawCaptionText(surface, state.caption, text, flags, state.unicode);
 
-  const int glyphX = alignment_ == AlignRight ? w - kGlyphSize : 0;
-  DrawCheckGlyph(surface, glyphX, (h - kGlyphSize) / 2, GlyphId(LookOf(curStat)), color_scheme_);
+  const int glyphX = right ? w - kGlyphSize : 0;
+  DrawCheckGlyph(surface, glyphX, (h - kGlyphSize) / 2, state.glyph_id, state.scheme);
+}
+
+void CheckControl::Paint(Surface& surface, uint8_t curStat) const {
+  CheckPaintState state;
+  static_cast<PaintCommon&>(state) = CommonPaintInputs(VisualOfLook(curStat));
+  state.width = scale_width_;
+  state.height = scale_height_;
+  state.back_color = back_color_;
+  state.fore_color = fore_color_;
+  state.disabled_color = disabled_color_;
+  state.alignment = alignment_;
+  state.caption = caption_;
+  state.glyph_id = GlyphId(LookOf(VisualOfLook(curStat)));
+  state.backdrop = BackdropOf(GetWindow(), back_style_);
+  PaintCheckControl(surface, state);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input
 
 void CheckControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  if (run_mode_ && !timer_running_) {
-    StartHoverTimer();
-    timer_running_ = true;
-    is_hovering_ = true;
-  }
-  if ((button & vbLeftButton) == 0) {
-    // Without the hover timer (design mode) nothing would ever take the hot look away.
-    if (!is_hot_ && run_mode_) {
-      PaintLook(GlyphLook::Hot);
-      is_hot_ = true;
-    }
-  } else if (!is_pressed_) {
-    PaintLook(GlyphLook::Pressed);
-    is_pressed_ = true;
-  }
-  RaiseMouseMove(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (run_mode_ && !tracker_.Polling()) tracker_.StartPoll();
+        if ((button & vbLeftButton) == 0) {
+          // Without the hover poll (design mode) nothing would ever take the hot look away.
+          if (!tracker_.Hot() && run_mode_) {
+            PaintLook(GlyphLook::Hot);
+            tracker_.SetHot(kWholeControl);
+          }
+        } else if (!tracker_.Pressed()) {
+          PaintLook(GlyphLook::Pressed);
+          tracker_.Press(kWholeControl, vbLeftButton);
+        }
+      },
+      [&] { return RaiseMouseMove(button, shift, x, y); });
 }
 
 void CheckControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  if (button == vbLeftButton && !is_pressed_) {
-    PaintLook(GlyphLook::Pressed);
-    is_pressed_ = true;
-    is_hot_ = false;
-  }
-  last_mouse_button_ = button;
-  RaiseMouseDown(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (button == vbLeftButton && !tracker_.Pressed()) {
+          PaintLook(GlyphLook::Pressed);
+          tracker_.Press(kWholeControl, vbLeftButton);
+          tracker_.SetHot(kNoPart);
+        }
+        last_mouse_button_ = button;
+      },
+      [&] { return RaiseMouseDown(button, shift, x, y); });
 }
 
 void CheckControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
-  is_hot_ = false;
-  is_pressed_ = false;
-  PaintLook(GlyphLook::Normal);
-  RaiseMouseUp(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        tracker_.SetHot(kNoPart);
+        tracker_.Release();
+        PaintLook(GlyphLook::Normal);
+      },
+      [&] { return RaiseMouseUp(button, shift, x, y); });
 }
 
 void CheckControl::HandleDoubleClick(int16_t /*shift*/, float /*x*/, float /*y*/) { Raise(check_events_.DblClick); }
@@ -91,29 +119,21 @@ void CheckControl::HandleKeyPress(int16_t keyAscii) {
 
 void CheckControl::HandleAccessKeyPress(int16_t /*keyAscii*/) { HandleClick(); }
 
-void CheckControl::HandleTimer(uintptr_t /*id*/) {
-  if (CursorOver() || is_pressed_) return;
+void CheckControl::HandleTimer(uintptr_t id) {
+  if (tracker_.OnTimer(id) != HoverTracker::Tick::Left) return;
   PaintLook(GlyphLook::Normal);
-  is_hot_ = false;
-  Liveness::Guard self = Watch();
   Guarded("MouseOut", [&] { OnMouseOut(); });
-  if (!self) return;
-  StopHoverTimer();
-  timer_running_ = false;
-  is_hovering_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ambient changes and font styles
 
 void CheckControl::OnAmbientChanged(std::string_view name) {
+  const bool polled = tracker_.Polling();
   Control::OnAmbientChanged(name);
-  // Leaving run mode stops the hover timer; the next run starts it again on the first move.
-  if (!run_mode_ && timer_running_) {
-    timer_running_ = false;
-    is_hot_ = false;
-    PaintLook(GlyphLook::Normal);
-  }
+  // Leaving run mode stops the hover poll and clears hot; the next run starts it again on the
+  // first move.
+  if (!run_mode_ && polled) PaintLook(GlyphLook::Normal);
   if (StrComp(name, "BackColor", vbTextCompare) != 0) return;
   if (auto_change_back_color_) {
     BackColor(AmbientBackColor());

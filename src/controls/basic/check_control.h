@@ -13,21 +13,23 @@
 //     right-aligned text), its top at (H - text height) / 2 when the text is more than one pixel
 //     high, in Forecolor, or DisabledColor when disabled.
 //
-// Hover and press (run-time state IsHot, IsPressed, TimerRunning; the hover timer is the class's,
-// 5 ms, and runs only in run mode):
+// Hover and press (the HoverTracker's state: IsHot is its hot state, IsPressed its press,
+// TimerRunning its hover poll on the class's timer, 5 ms, in run mode only). The tracker reacts
+// first and raises the mouse events after, and keeps the hover while a press is held outside:
 //
 //   event         | condition                       | effect, then the event is raised
 //   --------------+---------------------------------+-----------------------------------------
-//   mouse move    | timer not running, run mode     | timer on
+//   mouse move    | poll not running, run mode      | poll on
 //                 | left button up, not IsHot       | look 1, IsHot
 //                 | left button down, not IsPressed | look 2, IsPressed
 //   mouse down    | left, not IsPressed             | look 2, IsPressed, not IsHot
 //   mouse up      | any button                      | not IsHot, not IsPressed, look 0
-//   timer tick    | cursor outside, not IsPressed   | look 0, not IsHot, OnMouseOut, timer off
+//   poll tick     | cursor outside, not IsPressed   | poll off, not IsHot, look 0, OnMouseOut
 //   double click  |                                 | DblClick only
 //   key press     | Space (after KeyPress, unless a | the click (HandleClick)
 //                 | handler changed the key)        |
 //   access key    |                                 | the click
+//   run mode left | the poll was running            | not IsHot, look 0
 //
 // The mouse events are raised after the control's own reaction; KeyPress before the click.
 //
@@ -45,12 +47,31 @@
 #include <corvana/controls/back_style.h>
 #include <corvana/controls/basic/check_glyphs.h>
 #include <corvana/framework/control.h>
+#include <corvana/framework/hover_tracker.h>
+#include <corvana/framework/paint_state.h>
 #include <corvana/framework/property_table.h>
 
 namespace corvana {
 
 enum CheckTypes : int16_t { Unchecked = 0, Checked = 1, Greyed = 2 };
 enum AlignmentCtl2 : int16_t { AlignLeft = 0, AlignRight = 1 };
+
+// What a paint of the check box or the option button reads: the layout above over a client area
+// of width x height. Colours are as stored (system colours are resolved by the paint); the glyph
+// is the one the control's value, Enabled and look choose.
+struct CheckPaintState : PaintCommon {
+  int width = 0;
+  int height = 0;
+  OLE_COLOR back_color = 0x8000000Fu;
+  OLE_COLOR fore_color = 0;
+  OLE_COLOR disabled_color = RGB(192, 192, 192);
+  AlignmentCtl2 alignment = AlignLeft;
+  std::string_view caption;
+  int glyph_id = kCheckGlyphFirst;
+  Backdrop backdrop;
+};
+
+void PaintCheckControl(Surface& surface, const CheckPaintState& state);
 
 class CheckControl : public Control {
  public:
@@ -91,9 +112,9 @@ class CheckControl : public Control {
   bool FontUnderline() const { return font_.underline; }
   void FontUnderline(bool value);
 
-  bool IsHot() const { return is_hot_; }
-  bool IsPressed() const { return is_pressed_; }
-  bool TimerRunning() const { return timer_running_; }
+  bool IsHot() const { return tracker_.Hot(); }
+  bool IsPressed() const { return tracker_.Pressed(); }
+  bool TimerRunning() const { return tracker_.Polling(); }
   // The glyph the control shows in a look (0 normal, 1 hot, 2 pressed).
   virtual int GlyphId(GlyphLook look) const = 0;
 
@@ -152,11 +173,11 @@ class CheckControl : public Control {
   bool staged_strikethru_ = false;
   bool staged_underline_ = false;
 
-  bool is_hot_ = false;
-  bool is_pressed_ = false;
-  bool timer_running_ = false;
+  HoverTracker tracker_{*this, TrackerOptions()};
 
  private:
+  // Reaction first, and the hover held while a press is held outside.
+  static HoverTrackerOptions TrackerOptions();
   // Follows the container's paints while the back is transparent.
   void UpdateContainerHook();
 

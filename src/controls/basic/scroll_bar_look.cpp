@@ -1,16 +1,13 @@
 #include <corvana/controls/basic/scroll_bar_look.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include <corvana/render/skin.h>
+#include <corvana/util/rounding.h>
 
 namespace corvana {
 
 namespace {
-
-// Nearest integer, halves to even (the default rounding mode).
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // Writes along/across coordinates to the surface of either bar.
 struct Canvas {
@@ -37,7 +34,7 @@ int ScrollThumbLength(int length, int32_t largeChange, int32_t max) {
   int thumb = kScrollMinThumb;
   if (largeChange >= 1 && max >= 1) {
     const double share = static_cast<double>(largeChange) / (static_cast<double>(largeChange) + max);
-    thumb = std::max(kScrollMinThumb, RoundEven(share * track));
+    thumb = std::max(kScrollMinThumb, RoundHalfEvenToInt(share * track));
   }
   // A track shorter than the smallest thumb is filled by it rather than overrun.
   return std::min(thumb, track);
@@ -50,10 +47,10 @@ int ScrollThumbPos(int length, int thumbLength, int32_t max, int32_t value, bool
   value = std::min(value, max);
   if (!rightToLeft) {
     if (value < 1 || max < 1) return kScrollArrowLength;
-    return RoundEven(kScrollArrowLength + travel / max * value);
+    return RoundHalfEvenToInt(kScrollArrowLength + travel / max * value);
   }
   if (value <= 0 || max < 1) return length - thumbLength - kScrollArrowLength;
-  return RoundEven(length - travel / max * value - kScrollArrowLength - thumbLength);
+  return RoundHalfEvenToInt(length - travel / max * value - kScrollArrowLength - thumbLength);
 }
 
 ScrollGeometry ComputeScrollGeometry(int length, int32_t largeChange, int32_t max, int32_t value, bool rightToLeft) {
@@ -81,7 +78,7 @@ int32_t ScrollDragValue(int32_t startValue, int startAlong, int along, int trave
                         bool rightToLeft) {
   if (travel <= 0) return ClampScrollValue(startValue, min, max);
   const int moved = rightToLeft ? startAlong - along : along - startAlong;
-  const double delta = std::nearbyint(static_cast<double>(moved) / travel * max);
+  const double delta = RoundHalfEven(static_cast<double>(moved) / travel * max);
   return ClampScrollValue(static_cast<int64_t>(startValue) + static_cast<int64_t>(delta), min, max);
 }
 

@@ -32,6 +32,7 @@
 #include <cstdint>
 
 #include <corvana/controls/basic/scroll_bar_skin.h>
+#include <corvana/framework/paint_state.h>
 #include <corvana/render/surface.h>
 
 namespace corvana {
@@ -74,10 +75,9 @@ int32_t ClampScrollValue(int64_t value, int32_t min, int32_t max);
 int32_t ScrollDragValue(int32_t startValue, int startAlong, int along, int travel, int32_t min, int32_t max,
                         bool rightToLeft);
 
-struct ScrollPaintState {
+// What a paint of a bar reads; enabled and scheme are the common inputs.
+struct ScrollPaintState : PaintCommon {
   ScrollOrientation orientation = ScrollOrientation::Horizontal;
-  XPTheme scheme = xpBlue;
-  bool enabled = true;
   ScrollGeometry geometry;
   int hotPart = kScrollNoPart;
   int pressedPart = 0;  // painted pressed; 0 for none

@@ -1,13 +1,9 @@
 // VelaXPButton: property table, assignments and the button's own reactions to the push behaviour.
 #include <corvana/controls/basic/velaxp_button.h>
 
-#include <functional>
-#include <optional>
-#include <type_traits>
-
 #include <corvana/controls/basic/button_properties.h>
+#include <corvana/framework/common_properties.h>
 #include <corvana/framework/control_registry.h>
-#include <corvana/platform/error.h>
 #include <corvana/platform/keys.h>
 
 namespace corvana {
@@ -16,68 +12,12 @@ namespace {
 
 ControlRegistration<VelaXPButton> registration;
 
-template <class T>
-using Compute = std::function<T(const VelaXPButton&)>;
+constexpr OLE_COLOR kFace = RGB(241, 241, 237);
+constexpr OLE_COLOR kButtonText = 0x80000012;  // system colour 18
 
 }  // namespace
 
-VelaXPButton::VelaXPButton() : PushControl(on) { SyncSharedMembers(); }
-
-// A default of the stored format as a value the row can hold: a constant, something the host or
-// an earlier key gives, or nothing (always written; no value when read).
-template <class T>
-static std::optional<Compute<T>> ResolveDefault(const ButtonDefault& d) {
-  using R = ButtonDefaultRule;
-  switch (d.rule) {
-    case R::Value:
-      if constexpr (std::is_same_v<T, bool>) {
-        return Compute<T>([v = d.number != 0](const VelaXPButton&) { return v; });
-      } else if constexpr (std::is_same_v<T, std::string>) {
-        return Compute<T>([v = std::string(d.text)](const VelaXPButton&) { return v; });
-      } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
-        return Compute<T>([](const VelaXPButton&) { return std::vector<uint8_t>{}; });
-      } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
-        return Compute<T>([v = static_cast<T>(d.number)](const VelaXPButton&) { return v; });
-      }
-      break;
-    case R::None:
-      if constexpr (std::is_same_v<T, PicturePtr>) return Compute<T>([](const VelaXPButton&) { return PicturePtr{}; });
-      return std::nullopt;
-    case R::AmbientDisplayName:
-      if constexpr (std::is_same_v<T, std::string>)
-        return Compute<T>([](const VelaXPButton& c) { return c.AmbientDisplayName(); });
-      break;
-    case R::AmbientFont:
-      if constexpr (std::is_same_v<T, FontDesc>) return Compute<T>([](const VelaXPButton& c) { return c.AmbientFont(); });
-      break;
-    case R::ForecolorJustRead:
-      if constexpr (std::is_same_v<T, OLE_COLOR>)
-        return Compute<T>([](const VelaXPButton& c) { return c.Forecolor(); });
-      break;
-    case R::BackColorJustRead:
-      if constexpr (std::is_same_v<T, OLE_COLOR>)
-        return Compute<T>([](const VelaXPButton& c) { return c.BackColor(); });
-      break;
-  }
-  throw Error(5, "The stored default of this key does not fit its property type", "VelaXPButton");
-}
-
-static bool SameDefault(const ButtonDefault& a, const ButtonDefault& b) {
-  return a.rule == b.rule && a.number == b.number && a.text == b.text;
-}
-
-template <class T>
-void VelaXPButton::StoredDefaults(PropertyRow<VelaXPButton, T> row, std::string_view key) {
-  const ButtonPersistedProperty* stored = FindButtonProperty(key);
-  if (stored == nullptr) throw Error(5, "No stored key \"" + std::string(key) + "\"", "VelaXPButton");
-  std::optional<Compute<T>> read = ResolveDefault<T>(stored->read);
-  row.ReadDefault(read ? *read : Compute<T>([](const VelaXPButton&) { return T{}; }));
-  // Keys whose defaults differ are always written: leaving a value out because it equals the write
-  // default would bring it back as the read default.
-  if (SameDefault(stored->write, stored->read)) {
-    if (std::optional<Compute<T>> write = ResolveDefault<T>(stored->write)) row.WriteDefault(*write);
-  }
-}
+VelaXPButton::VelaXPButton() : PushControl(on) {}
 
 const ControlClass& VelaXPButton::StaticClass() {
   static const ControlClass cls = ControlClass::Make<VelaXPButton>(
@@ -85,150 +25,67 @@ const ControlClass& VelaXPButton::StaticClass() {
       [](PropertyTable<VelaXPButton>& t) {
         using B = VelaXPButton;
         using L = ButtonLook;
-        // Reading order is the stored format's.
-        StoredDefaults(t.Add<std::string>("Caption", "Caption").Get(&B::Caption).Set(&B::Caption).Field(&L::Caption),
-                       "Caption");
-        StoredDefaults(t.Add<bool>("Enabled", "Enabled").Get(&B::Enabled).Set(&B::Enabled).Field(&B::enabled_),
-                       "Enabled");
-        StoredDefaults(t.Add<FontDesc>("Font", "FONT").Get(&B::Font).Set(&B::Font).Field(&B::font_), "FONT");
-        StoredDefaults(t.Add<bool>("ShowFocusRect", "FOCUSR")
-                           .Get(&B::ShowFocusRect)
-                           .Set(&B::ShowFocusRect)
-                           .Field(&L::ShowFocusRect),
-                       "FOCUSR");
-        StoredDefaults(
-            t.Add<OLE_COLOR>("Forecolor", "FCOL").Get(&B::Forecolor).Set(&B::Forecolor).Field(&L::Forecolor), "FCOL");
-        StoredDefaults(
-            t.Add<OLE_COLOR>("ForeOver", "FCOLO").Get(&B::ForeOver).Set(&B::ForeOver).Field(&L::ForeOver), "FCOLO");
-        StoredDefaults(
-            t.Add<OLE_COLOR>("BackColor", "BCOL").Get(&B::BackColor).Set(&B::BackColor).Field(&L::BackColor), "BCOL");
-        StoredDefaults(
-            t.Add<OLE_COLOR>("BackOver", "BCOLO").Get(&B::BackOver).Set(&B::BackOver).Field(&L::BackOver), "BCOLO");
-        StoredDefaults(
-            t.Add<OLE_COLOR>("MaskColor", "MCOL").Get(&B::MaskColor).Set(&B::MaskColor).Field(&L::MaskColor), "MCOL");
-        StoredDefaults(t.Add<int16_t>("MousePointer", "MPTR")
-                           .Get(&B::MousePointer)
-                           .Set(&B::MousePointer)
-                           .Field(&B::mouse_pointer_),
-                       "MPTR");
-        StoredDefaults(
-            t.Add<PicturePtr>("MouseIcon", "MICON").Get(&B::MouseIcon).Set(&B::MouseIcon).Field(&B::mouse_icon_),
-            "MICON");
-        StoredDefaults(t.Add<PicturePtr>("Picture", "PICN").Get(&B::Picture).Set(&B::Picture).Field(&L::Picture),
-                       "PICN");
-        StoredDefaults(
-            t.Add<bool>("UseMaskColor", "UMCOL").Get(&B::UseMaskColor).Set(&B::UseMaskColor).Field(&L::UseMaskColor),
-            "UMCOL");
-        StoredDefaults(t.Add<bool>("SoftBevel", "SOFT").Get(&B::SoftBevel).Set(&B::SoftBevel).Field(&L::SoftBevel),
-                       "SOFT");
-        StoredDefaults(t.Add<PicPositions>("PicturePosition", "PICPOS")
-                           .Get(&B::PicturePosition)
-                           .Set(&B::PicturePosition)
-                           .Field(&L::PicturePosition),
-                       "PICPOS");
-        StoredDefaults(t.Add<bool>("", "NGREY").Field(&L::GreyUntilHover), "NGREY");
-        StoredDefaults(
-            t.Add<fX>("CaptionStyle", "FX").Get(&B::CaptionStyle).Set(&B::CaptionStyle).Field(&L::CaptionStyle), "FX");
-        StoredDefaults(
-            t.Add<int16_t>("OffsetLeft", "OffsetLeft").Get(&B::OffsetLeft).Set(&B::OffsetLeft).Field(&L::OffsetLeft),
-            "OffsetLeft");
-        StoredDefaults(
-            t.Add<int16_t>("OffsetTop", "OffsetTop").Get(&B::OffsetTop).Set(&B::OffsetTop).Field(&L::OffsetTop),
-            "OffsetTop");
-        StoredDefaults(t.Add<XPTheme>("ColorScheme", "XColorScheme")
-                           .Get(&B::ColorScheme)
-                           .Set(&B::ColorScheme)
-                           .Field(&B::color_scheme_),
-                       "XColorScheme");
-        StoredDefaults(t.Add<PicturePtr>("PictureOver", "PictureOver")
-                           .Get(&B::PictureOver)
-                           .Set(&B::PictureOver)
-                           .Field(&L::PictureOver),
-                       "PictureOver");
-        StoredDefaults(t.Add<bool>("XPBlendPicture", "XPBlendPicture")
-                           .Get(&B::XPBlendPicture)
-                           .Set(&B::XPBlendPicture)
-                           .Field(&L::XPBlendPicture),
-                       "XPBlendPicture");
-        StoredDefaults(t.Add<bool>("AllowState", "CHECK").Get(&B::AllowState).Set(&B::AllowState).Field(&L::AllowState),
-                       "CHECK");
-        StoredDefaults(t.Add<bool>("State", "VALUE").Get(&B::State).Set(&B::State).Field(&L::State), "VALUE");
-        StoredDefaults(t.Add<bool>("Unicode", "Unicode").Get(&B::Unicode).Set(&B::Unicode).Field(&B::unicode_),
-                       "Unicode");
-        StoredDefaults(t.Add<std::string>("SoundClick", "SoundClick")
-                           .Get(&B::SoundClick)
-                           .Set(&B::SoundClick)
-                           .Field(&B::sound_click_),
-                       "SoundClick");
-        StoredDefaults(t.Add<std::string>("SoundHover", "SoundHover")
-                           .Get(&B::SoundHover)
-                           .Set(&B::SoundHover)
-                           .Field(&B::sound_hover_),
-                       "SoundHover");
-        StoredDefaults(t.Add<bool>("ColorSchemeAllowed", "ColorSchemeAllowed")
-                           .Get(&B::ColorSchemeAllowed)
-                           .Set(&B::ColorSchemeAllowed)
-                           .Field(&B::color_scheme_allowed_),
-                       "ColorSchemeAllowed");
-        StoredDefaults(t.Add<bool>("GradientColor", "GradientColor")
-                           .Get(&B::GradientColor)
-                           .Set(&B::GradientColor)
-                           .Field(&L::GradientColor),
-                       "GradientColor");
-        StoredDefaults(t.Add<OLE_COLOR>("GradientColor2", "GradientColor2")
-                           .Get(&B::GradientColor2)
-                           .Set(&B::GradientColor2)
-                           .Field(&L::GradientColor2),
-                       "GradientColor2");
-        StoredDefaults(t.Add<OLE_COLOR>("GradientColor1", "GradientColor1")
-                           .Get(&B::GradientColor1)
-                           .Set(&B::GradientColor1)
-                           .Field(&L::GradientColor1),
-                       "GradientColor1");
-        StoredDefaults(t.Add<bool>("RightToLeft", "RightToLeft")
-                           .Get(&B::RightToLeft)
-                           .Set(&B::RightToLeft)
-                           .Field(&B::right_to_left_),
-                       "RightToLeft");
-        StoredDefaults(t.Add<int16_t>("OLEDropMode", "OLEDropMode")
-                           .Get(&B::OLEDropMode)
-                           .Set(&B::OLEDropMode)
-                           .Field(&B::ole_drop_mode_),
-                       "OLEDropMode");
-        StoredDefaults(t.Add<bool>("GradientHover", "GradientHover")
-                           .Get(&B::GradientHover)
-                           .Set(&B::GradientHover)
-                           .Field(&L::GradientHover),
-                       "GradientHover");
-        StoredDefaults(t.Add<enTextAlignment>("CaptionAlignment", "CaptionAlignment")
-                           .Get(&B::CaptionAlignment)
-                           .Set(&B::CaptionAlignment)
-                           .Field(&L::CaptionAlignment),
-                       "CaptionAlignment");
-        StoredDefaults(t.Add<ButtonStyle>("Style", "Style").Get(&B::Style).Set(&B::Style).Field(&L::Style), "Style");
-        StoredDefaults(t.Add<std::vector<uint8_t>>("BinaryImageNormal", "BinaryImageNormal")
-                           .Get(&B::BinaryImageNormal)
-                           .Set(&B::BinaryImageNormal)
-                           .Field(&L::BinaryImageNormal),
-                       "BinaryImageNormal");
-        StoredDefaults(t.Add<std::vector<uint8_t>>("BinaryImageOver", "BinaryImageOver")
-                           .Get(&B::BinaryImageOver)
-                           .Set(&B::BinaryImageOver)
-                           .Field(&L::BinaryImageOver),
-                       "BinaryImageOver");
-        StoredDefaults(
-            t.Add<bool>("BinaryImage", "BinaryImage").Get(&B::BinaryImage).Set(&B::BinaryImage).Field(&L::BinaryImage),
-            "BinaryImage");
-        StoredDefaults(t.Add<bool>("DropDownButton", "DropDownButton")
-                           .Get(&B::DropDownButton)
-                           .Set(&B::DropDownButton)
-                           .Field(&L::DropDownButton),
-                       "DropDownButton");
-        StoredDefaults(t.Add<int16_t>("DropDownWidth", "DropDownWidth")
-                           .Get(&B::DropDownWidth)
-                           .Set(&B::DropDownWidth)
-                           .Field(&L::DropDownWidth),
-                       "DropDownWidth");
+        using E = PropertyEffect;
+        const auto displayName = [](const B& c) { return c.AmbientDisplayName(); };
+        const auto ambientFont = [](const B& c) { return c.AmbientFont(); };
+        // Reading order is the stored format's. Rows with only a read default are always written:
+        // their write default differs from it (FCOL, FCOLO, BCOLO, GradientColor1/2 write 0,
+        // MPTR, UMCOL, FONT nothing), so leaving a value out would change it on reading.
+        t.Add<std::string>("Caption", "Caption").Set(&B::Caption).Field(&L::Caption).Default(displayName);
+        AddCommonProperty(t, CommonProperties::Enabled, "Enabled").Default(true).Initial(true);
+        AddCommonProperty(t, CommonProperties::Font, "FONT").ReadDefault(ambientFont).Initial(ambientFont);
+        t.Add<bool>("ShowFocusRect", "FOCUSR").Field(&L::ShowFocusRect).OnAssign(E::Repaint).Default(true);
+        t.Add<OLE_COLOR>("Forecolor", "FCOL").Field(&L::Forecolor).OnAssign(E::Repaint).ReadDefault(kButtonText);
+        t.Add<OLE_COLOR>("ForeOver", "FCOLO").Field(&L::ForeOver).OnAssign(E::Repaint)
+            .ReadDefault([](const B& c) { return c.Forecolor(); });
+        t.Add<OLE_COLOR>("BackColor", "BCOL").Set(&B::BackColor).Field(&L::BackColor).Default(kFace);
+        t.Add<OLE_COLOR>("BackOver", "BCOLO").Field(&L::BackOver).OnAssign(E::Repaint)
+            .ReadDefault([](const B& c) { return c.BackColor(); });
+        t.Add<OLE_COLOR>("MaskColor", "MCOL").Field(&L::MaskColor).OnAssign(E::Repaint).Default(RGB(192, 192, 192));
+        AddCommonProperty(t, CommonProperties::MousePointer, "MPTR").ReadDefault(0).Initial(0);
+        AddCommonProperty(t, CommonProperties::MouseIcon, "MICON").ReadDefault(PicturePtr{}).Initial(PicturePtr{});
+        t.Add<PicturePtr>("Picture", "PICN").Field(&L::Picture).OnAssign(E::Layout).ReadDefault(PicturePtr{});
+        t.Add<bool>("UseMaskColor", "UMCOL").Field(&L::UseMaskColor).OnAssign(E::Repaint).ReadDefault(true);
+        t.Add<bool>("SoftBevel", "SOFT").Field(&L::SoftBevel).OnAssign(E::Repaint).Default(false);
+        t.Add<PicPositions>("PicturePosition", "PICPOS").Field(&L::PicturePosition).OnAssign(E::Layout)
+            .Default(cbLeft);
+        t.Add<bool>("", "NGREY").Field(&L::GreyUntilHover).Default(false);
+        t.Add<fX>("CaptionStyle", "FX").Field(&L::CaptionStyle).OnAssign(E::Repaint).Default(cbNone);
+        t.Add<int16_t>("OffsetLeft", "OffsetLeft").Field(&L::OffsetLeft).OnAssign(E::Repaint).Default(1);
+        t.Add<int16_t>("OffsetTop", "OffsetTop").Field(&L::OffsetTop).OnAssign(E::Repaint).Default(1);
+        AddCommonProperty(t, CommonProperties::ColorScheme, "XColorScheme").Default(xpBlue)
+            .Initial([](const B&) { return DefaultScheme(); });
+        t.Add<PicturePtr>("PictureOver", "PictureOver").Field(&L::PictureOver).OnAssign(E::Repaint)
+            .ReadDefault(PicturePtr{});
+        t.Add<bool>("XPBlendPicture", "XPBlendPicture").Field(&L::XPBlendPicture).OnAssign(E::Repaint)
+            .Default(false);
+        t.Add<bool>("AllowState", "CHECK").Set(&B::AllowState).Field(&L::AllowState).Default(false);
+        t.Add<bool>("State", "VALUE").Set(&B::State).Field(&L::State).Default(false);
+        AddCommonProperty(t, CommonProperties::Unicode, "Unicode").Default(false).Initial(false);
+        t.Add<std::string>("SoundClick", "SoundClick").Get(&B::SoundClick).Set(&B::SoundClick)
+            .Field(&B::sound_click_).Default("").Initial("");
+        t.Add<std::string>("SoundHover", "SoundHover").Get(&B::SoundHover).Set(&B::SoundHover)
+            .Field(&B::sound_hover_).Default("").Initial("");
+        AddCommonProperty(t, CommonProperties::ColorSchemeAllowed, "ColorSchemeAllowed").Default(true).Initial(true);
+        t.Add<bool>("GradientColor", "GradientColor").Field(&L::GradientColor).OnAssign(E::Repaint).Default(false);
+        t.Add<OLE_COLOR>("GradientColor2", "GradientColor2").Field(&L::GradientColor2).OnAssign(E::Repaint)
+            .ReadDefault(RGB(255, 255, 255));
+        t.Add<OLE_COLOR>("GradientColor1", "GradientColor1").Field(&L::GradientColor1).OnAssign(E::Repaint)
+            .ReadDefault(RGB(217, 235, 255));
+        AddCommonProperty(t, CommonProperties::RightToLeft, "RightToLeft").Default(false).Initial(false);
+        t.Add<int16_t>("OLEDropMode", "OLEDropMode").Field(&B::ole_drop_mode_).OnAssign(E::None).Default(0).Initial(0);
+        t.Add<bool>("GradientHover", "GradientHover").Field(&L::GradientHover).OnAssign(E::Repaint).Default(false);
+        t.Add<enTextAlignment>("CaptionAlignment", "CaptionAlignment").Field(&L::CaptionAlignment)
+            .OnAssign(E::Layout).Default(TA_Center);
+        t.Add<ButtonStyle>("Style", "Style").Field(&L::Style).OnAssign(E::Shape).Default(WindowsXP);
+        t.Add<std::vector<uint8_t>>("BinaryImageNormal", "BinaryImageNormal").Get(&B::BinaryImageNormal)
+            .Set(&B::BinaryImageNormal).Field(&L::BinaryImageNormal).Default({});
+        t.Add<std::vector<uint8_t>>("BinaryImageOver", "BinaryImageOver").Field(&L::BinaryImageOver)
+            .OnAssign(E::None).Default({});
+        t.Add<bool>("BinaryImage", "BinaryImage").Set(&B::BinaryImage).Field(&L::BinaryImage).Default(false);
+        t.Add<bool>("DropDownButton", "DropDownButton").Field(&L::DropDownButton).OnAssign(E::Layout)
+            .Default(false);
+        t.Add<int16_t>("DropDownWidth", "DropDownWidth").Field(&L::DropDownWidth).OnAssign(E::Layout).Default(15);
       });
   return cls;
 }
@@ -236,49 +93,21 @@ const ControlClass& VelaXPButton::StaticClass() {
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
+// A button newly placed on a form: the look's defaults, the host's name as caption and the colours
+// of the scheme the ColorScheme row started with (the thread's default scheme).
 void VelaXPButton::OnInitProperties() {
   ButtonLook& look = *this;
-  look = InitialButtonLook(ButtonAmbient{AmbientDisplayName(), AmbientFont()}, DefaultScheme());
-  enabled_ = look.Enabled;
-  font_ = look.Font;
-  color_scheme_ = look.ColorScheme;
-  right_to_left_ = look.RightToLeft;
-  unicode_ = look.Unicode;
-  color_scheme_allowed_ = true;
-  mouse_pointer_ = 0;
-  mouse_icon_.reset();
-  sound_click_.clear();
-  sound_hover_.clear();
-  ole_drop_mode_ = 0;
+  look = ButtonLook{};
+  look.Caption = AmbientDisplayName();
+  ResetButtonSchemeColors(look, color_scheme_);
   Layout();
 }
 
 void VelaXPButton::OnReadProperties(const PropertyBag& /*bag*/) { Layout(); }
 
-void VelaXPButton::SyncSharedMembers() {
-  ButtonLook& look = *this;
-  look.Enabled = enabled_;
-  look.Font = font_;
-  look.ColorScheme = color_scheme_;
-  look.RightToLeft = right_to_left_;
-  look.Unicode = unicode_;
-}
-
-bool VelaXPButton::SharedMembersInSync() const {
-  const ButtonLook& look = *this;
-  return look.Enabled == enabled_ && look.ColorScheme == color_scheme_ && look.RightToLeft == right_to_left_ &&
-         look.Unicode == unicode_ && look.Font == font_;
-}
-
 void VelaXPButton::Layout() {
-  SyncSharedMembers();
   MeasureButtonPicture(*this, layout_);
-  LayoutButtonCaption(*this, scale_width_, scale_height_, layout_);
-}
-
-void VelaXPButton::Relayout(std::string_view propertyName) {
-  if (!Guarded("Layout", [&] { Layout(); })) return;
-  Changed(propertyName);
+  LayoutButtonCaption(*this, CommonPaintInputs(VisualState::Normal), scale_width_, scale_height_, layout_);
 }
 
 std::optional<Region> VelaXPButton::WindowShape(int width, int height) const {
@@ -292,27 +121,18 @@ void VelaXPButton::UpdateWindowShape() {
   Guarded("WindowShape", [&] { GetWindow()->WindowRegion(WindowShape(scale_width_, scale_height_)); });
 }
 
-void VelaXPButton::ResetSchemeColors() {
-  ButtonLook::ColorScheme = color_scheme_;
-  ResetButtonSchemeColors(*this, color_scheme_);
-}
+void VelaXPButton::ResetSchemeColors() { ResetButtonSchemeColors(*this, color_scheme_); }
 
 // ---------------------------------------------------------------------------------------------
 // Painting
 
+ButtonPaintState VelaXPButton::PaintState(uint8_t curStat) const {
+  return ButtonPaintStateFor(CommonPaintInputs(VisualState::Normal), curStat, *this, layout_, scale_width_,
+                             scale_height_, AmbientDisplayAsDefault());
+}
+
 void VelaXPButton::Paint(Surface& surface, uint8_t curStat) const {
-  const ButtonState state{curStat, is_hovering_, has_focus_, AmbientDisplayAsDefault(), scale_width_, scale_height_};
-  if (SharedMembersInSync()) {
-    caption_state_ = PaintButton(surface, *this, state, layout_);
-    return;
-  }
-  ButtonLook look = *this;
-  look.Enabled = enabled_;
-  look.Font = font_;
-  look.ColorScheme = color_scheme_;
-  look.RightToLeft = right_to_left_;
-  look.Unicode = unicode_;
-  caption_state_ = PaintButton(surface, look, state, layout_);
+  caption_state_ = PaintButton(surface, PaintState(curStat));
 }
 
 void VelaXPButton::PaintPicture(Surface& surface, bool PictureNormal, int X, int Y) const {
@@ -364,13 +184,11 @@ void VelaXPButton::OnClick() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Property assignments: store, recompute what depends on the value, repaint, report.
+// Assignments that do more than the table's effects: every one repaints and reports even an
+// unchanged value.
 
-void VelaXPButton::Enabled(bool value) {
-  ButtonLook::Enabled = value;
-  Control::Enabled(value);
-}
-
+// The toggle state is painted from the up state: the state last painted may be the press that is
+// being undone.
 void VelaXPButton::AllowState(bool value) {
   ButtonLook::AllowState = value;
   ReDraw(kButtonUp, kForce);
@@ -390,121 +208,11 @@ void VelaXPButton::BackColor(OLE_COLOR value) {
   Changed("BackColor");
 }
 
-void VelaXPButton::BackOver(OLE_COLOR value) {
-  ButtonLook::BackOver = value;
-  Changed("BackOver");
-}
-
-void VelaXPButton::Forecolor(OLE_COLOR value) {
-  ButtonLook::Forecolor = value;
-  Changed("Forecolor");
-}
-
-void VelaXPButton::ForeOver(OLE_COLOR value) {
-  ButtonLook::ForeOver = value;
-  Changed("ForeOver");
-}
-
 void VelaXPButton::Caption(const std::string& value) {
   ButtonLook::Caption = value;
   UpdateAccessKeys();
-  Relayout("Caption");
-}
-
-void VelaXPButton::CaptionStyle(fX value) {
-  ButtonLook::CaptionStyle = value;
-  Changed("CaptionStyle");
-}
-
-void VelaXPButton::CaptionAlignment(enTextAlignment value) {
-  ButtonLook::CaptionAlignment = value;
-  Relayout("CaptionAlignment");
-}
-
-void VelaXPButton::GradientColor(bool value) {
-  ButtonLook::GradientColor = value;
-  Changed("GradientColor");
-}
-
-void VelaXPButton::GradientColor1(OLE_COLOR value) {
-  ButtonLook::GradientColor1 = value;
-  Changed("GradientColor1");
-}
-
-void VelaXPButton::GradientColor2(OLE_COLOR value) {
-  ButtonLook::GradientColor2 = value;
-  Changed("GradientColor2");
-}
-
-void VelaXPButton::GradientHover(bool value) {
-  ButtonLook::GradientHover = value;
-  Changed("GradientHover");
-}
-
-void VelaXPButton::MaskColor(OLE_COLOR value) {
-  ButtonLook::MaskColor = value;
-  Changed("MaskColor");
-}
-
-void VelaXPButton::UseMaskColor(bool value) {
-  ButtonLook::UseMaskColor = value;
-  Changed("UseMaskColor");
-}
-
-void VelaXPButton::Picture(const PicturePtr& value) {
-  ButtonLook::Picture = value;
-  Relayout("Picture");
-}
-
-void VelaXPButton::PictureOver(const PicturePtr& value) {
-  ButtonLook::PictureOver = value;
-  Changed("PictureOver");
-}
-
-void VelaXPButton::PicturePosition(PicPositions value) {
-  ButtonLook::PicturePosition = value;
-  Relayout("PicturePosition");
-}
-
-void VelaXPButton::XPBlendPicture(bool value) {
-  ButtonLook::XPBlendPicture = value;
-  Changed("XPBlendPicture");
-}
-
-void VelaXPButton::OffsetLeft(int16_t value) {
-  ButtonLook::OffsetLeft = value;
-  Changed("OffsetLeft");
-}
-
-void VelaXPButton::OffsetTop(int16_t value) {
-  ButtonLook::OffsetTop = value;
-  Changed("OffsetTop");
-}
-
-void VelaXPButton::ShowFocusRect(bool value) {
-  ButtonLook::ShowFocusRect = value;
-  Changed("ShowFocusRect");
-}
-
-void VelaXPButton::SoftBevel(bool value) {
-  ButtonLook::SoftBevel = value;
-  Changed("SoftBevel");
-}
-
-void VelaXPButton::Style(ButtonStyle value) {
-  ButtonLook::Style = value;
-  UpdateWindowShape();
-  Changed("Style");
-}
-
-void VelaXPButton::DropDownButton(bool value) {
-  ButtonLook::DropDownButton = value;
-  Relayout("DropDownButton");
-}
-
-void VelaXPButton::DropDownWidth(int16_t value) {
-  ButtonLook::DropDownWidth = value;
-  Relayout("DropDownWidth");
+  if (!Guarded("Layout", [&] { Layout(); })) return;
+  Changed("Caption");
 }
 
 void VelaXPButton::BinaryImage(bool value) {
@@ -524,21 +232,11 @@ void VelaXPButton::BinaryImageNormal(const std::vector<uint8_t>& value) {
   PropertyChanged(Class().KeyOf("BinaryImageNormal"));
 }
 
-void VelaXPButton::BinaryImageOver(const std::vector<uint8_t>& value) {
-  SetBinaryImageOver(value);
-  PropertyChanged(Class().KeyOf("BinaryImageOver"));
-}
-
 void VelaXPButton::SetBinaryImageNormal(const std::vector<uint8_t>& bytes) {
   ButtonLook::BinaryImageNormal = bytes;
   ButtonLook::BinaryImage = true;
 }
 
 void VelaXPButton::SetBinaryImageOver(const std::vector<uint8_t>& bytes) { ButtonLook::BinaryImageOver = bytes; }
-
-void VelaXPButton::OLEDropMode(int16_t value) {
-  ole_drop_mode_ = value;
-  PropertyChanged(Class().KeyOf("OLEDropMode"));
-}
 
 }  // namespace corvana

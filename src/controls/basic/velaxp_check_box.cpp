@@ -108,7 +108,7 @@ void VelaXPCheckBox::HandleClick() {
 
 void VelaXPCheckBox::HandleFocus(bool gained) {
   has_focus_ = gained;
-  is_hot_ = gained;
+  tracker_.SetHot(gained ? kWholeControl : kNoPart);
   PaintLook(gained ? GlyphLook::Hot : GlyphLook::Normal);
 }
 
@@ -136,8 +136,8 @@ void VelaXPCheckBox::value(CheckTypes v) {
   Liveness::Guard self = Watch();
   Guarded("DataSource", [&] { binding_.Write(Variant(static_cast<int16_t>(value_))); });
   if (!self) return;
-  is_hot_ = false;
-  is_pressed_ = false;
+  tracker_.SetHot(kNoPart);
+  tracker_.Release();
   PaintLook(GlyphLook::Normal);
   if (self) PropertyChanged(Class().KeyOf("value"));
 }

@@ -269,53 +269,78 @@ void VelaXPLabel::Relayout(std::string_view propertyName) {
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-void VelaXPLabel::Paint(Surface& surface, uint8_t curStat) const {
-  const int W = scale_width_, H = scale_height_;
-  const uint8_t look = curStat <= kLookDown ? curStat : kLookNormal;
-  const bool over = look != kLookNormal;
+void PaintLabel(Surface& surface, const LabelPaintState& state) {
+  const int W = state.width, H = state.height;
+  const bool hot = state.visual == VisualState::Hot;
+  const bool down = state.visual == VisualState::Pressed;
+  const bool over = hot || down;
 
-  if (over && gradient_on_over_) {
-    const OLE_COLOR top = look == kLookHot ? gradient_color1_ : gradient_color2_;
-    DrawGradients(surface, 0, 0, W, H, top, gradient_color3_, GradientDirection::Vertical);
-    DrawRect(surface, 0, 0, W, H, border_color_, RectMode::Frame);
-  } else if (back_style_ == BkTransparent && GetWindow() != nullptr && GetWindow()->Parent() != nullptr) {
-    // What the container painted under the label.
-    surface.FillRect(Rect{0, 0, W, H}, ResolveColor(back_color_));
-    const Window& window = *GetWindow();
-    const Window& container = *window.Parent();
-    surface.Blit(0, 0, container.BackingStore(), window.Bounds());
+  if (over && state.gradient_on_over) {
+    const OLE_COLOR top = hot ? state.gradient_color1 : state.gradient_color2;
+    DrawGradients(surface, 0, 0, W, H, top, state.gradient_color3, GradientDirection::Vertical);
+    DrawRect(surface, 0, 0, W, H, state.border_color, RectMode::Frame);
   } else {
-    surface.FillRect(Rect{0, 0, W, H}, ResolveColor(back_color_));
+    surface.FillRect(Rect{0, 0, W, H}, ResolveColor(state.back_color));
+    // What the container painted under the label.
+    PaintBackdrop(surface, state.backdrop);
   }
 
-  const LabelLayout& layout = look == kLookNormal ? layout_normal_ : layout_over_;
-  const PicturePtr& picture = PictureFor(look);
-  if (HasPicture(picture) && layout.PictureSize > 0) {
+  const LabelLayout& layout = state.layout;
+  if (state.picture != nullptr && layout.PictureSize > 0) {
     TransBltOptions options;
     options.MaskColor = kPictureMask;
-    options.isGreyscale = !enabled_;
-    options.XPBlend = enabled_ && !over && xp_blend_;
+    options.isGreyscale = !state.enabled;
+    options.XPBlend = state.enabled && !over && state.xp_blend;
     MyTransBlt(surface, layout.PictureX, layout.PictureY, layout.PictureSize, layout.PictureSize,
-               ToSquare(*picture, layout.PictureSize), options);
+               ToSquare(*state.picture, layout.PictureSize), options);
   }
 
-  if (caption_.empty()) return;
-  FontDesc font = font_;
-  if (underline_on_over_) font.underline = over;
-  OLE_COLOR text = fore_color_;
-  if (!enabled_) {
-    text = kDisabledText;
-  } else if (look == kLookHot) {
-    text = fore_color_over_;
-  } else if (look == kLookDown) {
-    text = fore_color_down_;
+  if (state.caption.empty()) return;
+  FontDesc font = state.font;
+  if (state.underline_on_over) font.underline = over;
+  OLE_COLOR text = state.fore_color;
+  if (!state.enabled) {
+    text = VelaXPLabel::kDisabledText;
+  } else if (hot) {
+    text = state.fore_color_over;
+  } else if (down) {
+    text = state.fore_color_down;
   }
-  surface.SetFont(corvana::Font::Get(font));
+  UseFont(surface, font);
   surface.SetTextColor(ResolveColor(text));
   surface.SetBackgroundMode(BackgroundMode::Transparent);
   Rect r = layout.CaptionRect;
-  const uint32_t wrap = auto_size_ ? 0 : DT_WORDBREAK;
-  DrawCaptionText(surface, caption_, r, AlignmentFlags(alignment_) | wrap, unicode_);
+  const uint32_t wrap = state.auto_size ? 0 : DT_WORDBREAK;
+  DrawCaptionText(surface, state.caption, r, AlignmentFlags(state.alignment) | wrap, state.unicode);
+}
+
+void VelaXPLabel::Paint(Surface& surface, uint8_t curStat) const {
+  LabelPaintState state;
+  static_cast<PaintCommon&>(state) = CommonPaintInputs(VisualOfLook(curStat));
+  const uint8_t look = state.visual == VisualState::Hot       ? kLookHot
+                       : state.visual == VisualState::Pressed ? kLookDown
+                                                              : kLookNormal;
+  state.width = scale_width_;
+  state.height = scale_height_;
+  state.back_color = back_color_;
+  state.border_color = border_color_;
+  state.fore_color = fore_color_;
+  state.fore_color_over = fore_color_over_;
+  state.fore_color_down = fore_color_down_;
+  state.gradient_on_over = gradient_on_over_;
+  state.gradient_color1 = gradient_color1_;
+  state.gradient_color2 = gradient_color2_;
+  state.gradient_color3 = gradient_color3_;
+  state.underline_on_over = underline_on_over_;
+  state.xp_blend = xp_blend_;
+  state.auto_size = auto_size_;
+  state.alignment = alignment_;
+  state.caption = caption_;
+  const PicturePtr& picture = PictureFor(look);
+  state.picture = HasPicture(picture) ? picture.get() : nullptr;
+  state.layout = LayoutOf(look);
+  state.backdrop = BackdropOf(GetWindow(), back_style_);
+  PaintLabel(surface, state);
 }
 
 void VelaXPLabel::PaintLook(uint8_t look) {
@@ -327,28 +352,39 @@ void VelaXPLabel::PaintLook(uint8_t look) {
 // ---------------------------------------------------------------------------------------------
 // Input
 
+HoverTrackerOptions VelaXPLabel::TrackerOptions() {
+  HoverTrackerOptions options;
+  options.mouse_events = MouseEventOrder::ReactionFirst;
+  return options;
+}
+
 void VelaXPLabel::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  if (run_mode_) {
-    if (allow_fcolor_over_) {
-      if ((button & vbLeftButton) == 0) {
-        if (last_state_ != kLookHot) PaintLook(kLookHot);
-      } else if (last_state_ != kLookDown) {
-        PaintLook(kLookDown);
-      }
-    }
-    if (!timer_active_) {
-      PlaySoundFile(sound_hover_);
-      StartHoverTimer();
-      timer_active_ = true;
-    }
-  }
-  RaiseMouseMove(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (!run_mode_) return;
+        if (allow_fcolor_over_) {
+          if ((button & vbLeftButton) == 0) {
+            if (last_state_ != kLookHot) PaintLook(kLookHot);
+          } else if (last_state_ != kLookDown) {
+            PaintLook(kLookDown);
+          }
+        }
+        if (!tracker_.Polling()) {
+          PlaySoundFile(sound_hover_);
+          tracker_.StartPoll();
+          tracker_.SetHot(kWholeControl);
+        }
+      },
+      [&] { return RaiseMouseMove(button, shift, x, y); });
 }
 
 void VelaXPLabel::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  if (run_mode_ && allow_fcolor_over_ && last_state_ != kLookDown) PaintLook(kLookDown);
-  if (button == vbLeftButton) PlaySoundFile(sound_click_);
-  RaiseMouseDown(button, shift, x, y);
+  tracker_.Around(
+      [&] {
+        if (run_mode_ && allow_fcolor_over_ && last_state_ != kLookDown) PaintLook(kLookDown);
+        if (button == vbLeftButton) PlaySoundFile(sound_click_);
+      },
+      [&] { return RaiseMouseDown(button, shift, x, y); });
 }
 
 void VelaXPLabel::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
@@ -366,12 +402,12 @@ void VelaXPLabel::HandleClick() {
 
 void VelaXPLabel::HandleDoubleClick(int16_t /*shift*/, float /*x*/, float /*y*/) { Raise(on.DblClick); }
 
-void VelaXPLabel::HandleTimer(uintptr_t /*id*/) { CheckTimer(); }
+void VelaXPLabel::HandleTimer(uintptr_t id) {
+  if (id == kHoverTimerId) CheckTimer();
+}
 
 void VelaXPLabel::CheckTimer() {
-  if (CursorOver()) return;
-  StopHoverTimer();
-  timer_active_ = false;
+  if (tracker_.OnTimer(kHoverTimerId) != HoverTracker::Tick::Left) return;
   PaintLook(kLookNormal);
   Raise(on.MouseOut);
 }

@@ -8,15 +8,18 @@
 //   -------------------------+----------------------------------------+-------------------------------
 //   move                     | AllowFColorOver, look not 1, no button | paint 1
 //   move                     | AllowFColorOver, left button, look not 2 | paint 2
-//   move                     | hover timer not running (run mode)     | hover sound, timer on
+//   move                     | hover poll not running (run mode)      | hover sound, poll on, hot
 //   move                     |                                        | then MouseMove
 //   press                    | AllowFColorOver, look not 2            | paint 2
 //   press                    | left button                            | click sound; then MouseDown
 //   release                  |                                        | MouseUp only (the look stays)
 //   click (left)             | HyperLink not empty                    | ExeCuteLink; then Click
 //   double click             |                                        | DblClick
-//   hover tick (CheckTimer)  | cursor no longer over the window       | timer off, paint 0, MouseOut
+//   hover tick (CheckTimer)  | cursor no longer over the window       | poll off, not hot, paint 0,
+//                            |                                        | MouseOut
 //
+// Hover and its poll are the label's HoverTracker (framework/hover_tracker.h): the reaction comes
+// first and the mouse event after it; the leave is the first tick without the pointer.
 // With AllowFColorOver False the look never leaves 0, but the hover sound plays and MouseOut follows
 // the leave as usual. In design mode there is no hover timer and no hover look.
 //
@@ -45,6 +48,8 @@
 #include <corvana/controls/back_style.h>
 #include <corvana/controls/basic/button_look.h>  // enTextAlignment, shared with the button
 #include <corvana/framework/control.h>
+#include <corvana/framework/hover_tracker.h>
+#include <corvana/framework/paint_state.h>
 #include <corvana/platform/window.h>
 
 namespace corvana {
@@ -59,6 +64,33 @@ struct LabelLayout {
   int PictureY = 0;
   Rect CaptionRect;
 };
+
+// What a paint of the label reads: the look (Normal, Hot or Pressed; a disabled label paints
+// Normal with the disabled caption colour) with its layout and picture, over a client area of
+// width x height. Colours are as stored; system colours are resolved by the paint.
+struct LabelPaintState : PaintCommon {
+  int width = 0;
+  int height = 0;
+  OLE_COLOR back_color = 0x8000000Fu;
+  OLE_COLOR border_color = 0;
+  OLE_COLOR fore_color = 0;
+  OLE_COLOR fore_color_over = 0;
+  OLE_COLOR fore_color_down = 0;
+  bool gradient_on_over = false;
+  OLE_COLOR gradient_color1 = 0;
+  OLE_COLOR gradient_color2 = 0;
+  OLE_COLOR gradient_color3 = 0;
+  bool underline_on_over = false;
+  bool xp_blend = false;
+  bool auto_size = true;
+  enTextAlignment alignment = TA_Left;
+  std::string_view caption;
+  const corvana::Picture* picture = nullptr;  // the look's picture; none without one
+  LabelLayout layout;
+  Backdrop backdrop;
+};
+
+void PaintLabel(Surface& surface, const LabelPaintState& state);
 
 class VelaXPLabel : public Control {
  public:
@@ -168,7 +200,7 @@ class VelaXPLabel : public Control {
 
   // The look last painted and whether the hover timer runs.
   uint8_t Look() const { return last_state_; }
-  bool TimerActive() const { return timer_active_; }
+  bool TimerActive() const { return tracker_.Polling(); }
   const LabelLayout& LayoutOf(uint8_t look) const { return look == kLookNormal ? layout_normal_ : layout_over_; }
 
  protected:
@@ -188,6 +220,8 @@ class VelaXPLabel : public Control {
   void HandleTimer(uintptr_t id) override;
 
  private:
+  // Reaction first; the leave at the first tick without the pointer.
+  static HoverTrackerOptions TrackerOptions();
   // The picture and square side a look shows (nullptr and 0 without one).
   const PicturePtr& PictureFor(uint8_t look) const;
   int PictureSideFor(uint8_t look) const;
@@ -230,7 +264,7 @@ class VelaXPLabel : public Control {
   bool stored_italic_ = false;
   bool stored_underline_ = false;
 
-  bool timer_active_ = false;
+  HoverTracker tracker_{*this, TrackerOptions()};
   LabelLayout layout_normal_;
   LabelLayout layout_over_;
   MessageHook container_hook_;

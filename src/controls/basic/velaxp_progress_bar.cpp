@@ -1,9 +1,6 @@
 // VelaXPProgressBar: property table, value arithmetic, painting, searching and downloads.
 #include <corvana/controls/basic/velaxp_progress_bar.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -14,18 +11,17 @@
 #include <corvana/framework/control_registry.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
+#include <corvana/platform/temp_file.h>
 #include <corvana/render/font.h>
 #include <corvana/render/primitives.h>
 #include <corvana/render/text.h>
+#include <corvana/util/rounding.h>
 
 namespace corvana {
 
 namespace {
 
 ControlRegistration<VelaXPProgressBar> registration;
-
-// CInt / CLng: nearest, halves to even.
-int32_t RoundHalfEven(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 // The 8 x 8 hatch patterns, one byte per row, the high bit the leftmost pixel.
 constexpr uint8_t kHatch[6][8] = {
@@ -160,19 +156,19 @@ void VelaXPProgressBar::OnReadProperties(const PropertyBag& /*bag*/) {
     percent_ = 0;
     return;
   }
-  percent_ = std::clamp(RoundHalfEven(double(stored_value_) * 100.0 / max_ + min_), 0, 100);
+  percent_ = std::clamp(RoundHalfEvenToInt(double(stored_value_) * 100.0 / max_ + min_), 0, 100);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Value
 
-int32_t VelaXPProgressBar::value() const { return RoundHalfEven(double(percent_ - min_) * max_ / 100.0); }
+int32_t VelaXPProgressBar::value() const { return RoundHalfEvenToInt(double(percent_ - min_) * max_ / 100.0); }
 
 void VelaXPProgressBar::value(int32_t v) {
   std::optional<int32_t> percent;
   if (!Guarded("value", [&] {
         if (max_ == 0) throw Error(11, "Division by zero: Max is 0", "VelaXPProgressBar");
-        percent = RoundHalfEven(double(v) * 100.0 / max_ + min_);
+        percent = RoundHalfEvenToInt(double(v) * 100.0 / max_ + min_);
       }))
     return;
   if (percent) SetPercentage(*percent);
@@ -302,8 +298,8 @@ void VelaXPProgressBar::DrawGradient(OLE_COLOR lEndColor, OLE_COLOR lStartcolor,
   const int limit = bH ? hDC.Width() - hDC.Origin().x - X : hDC.Height() - hDC.Origin().y - Y;
   const int last = std::min(n, std::max(limit, 0));
   for (int i = 0; i <= last; ++i) {
-    const OLE_COLOR c = RGB(RoundHalfEven(sr + double(stepR) * i), RoundHalfEven(sg + double(stepG) * i),
-                            RoundHalfEven(sb + double(stepB) * i));
+    const OLE_COLOR c = RGB(RoundHalfEvenToInt(sr + double(stepR) * i), RoundHalfEvenToInt(sg + double(stepG) * i),
+                            RoundHalfEvenToInt(sb + double(stepB) * i));
     if (bH) {
       corvana::DrawLine(hDC, X + i, Y, X + i, Y2, c);
     } else {
@@ -316,55 +312,75 @@ void VelaXPProgressBar::DrawLine(int X, int Y, int Width, int Height, Surface& c
   corvana::DrawLine(cHdc, X, Y, Width, Height, ResolveColor(Color));
 }
 
-void VelaXPProgressBar::Paint(Surface& surface, uint8_t /*curStat*/) const {
-  const int W = scale_width_, H = scale_height_;
-  const OLE_COLOR back = ResolveColor(back_color_);
+void PaintProgressBar(Surface& surface, const ProgressPaintState& state) {
+  const int W = state.width, H = state.height;
+  const OLE_COLOR back = ResolveColor(state.back_color);
   surface.FillRect(Rect{0, 0, W, H}, back);
   Rect area{0, 0, W, H};
-  if (have_border_) {
-    DrawRect(surface, 0, 0, W, H, kBorderColor, RectMode::Frame);
+  if (state.border) {
+    DrawRect(surface, 0, 0, W, H, VelaXPProgressBar::kBorderColor, RectMode::Frame);
     area = Rect{2, 2, W - 2, H - 2};
   }
-  const bool horizontal = orientation_ == cOrientation::Horizontal;
-  const bool fromRight = horizontal && right_to_left_;
+  const bool horizontal = state.orientation == cOrientation::Horizontal;
+  const bool fromRight = horizontal && state.right_to_left;
   const int length = horizontal ? area.Width() : area.Height();
   const int thickness = horizontal ? area.Height() : area.Width();
-  const int percent = std::clamp(percent_, 0, 100);
-  const OLE_COLOR colour = PaintColor();
+  const int percent = std::clamp(state.percent, 0, 100);
+  const OLE_COLOR colour = state.bar_color;
   const int block = std::max(2, thickness * 2 / 3);
-  const int pitch = block + kBlockGap;
+  const int gapWidth = VelaXPProgressBar::kBlockGap;
+  const int pitch = block + gapWidth;
 
   if (length > 0 && thickness > 0) {
-    if (searching_) {
-      const int run = 3 * block + 2 * kBlockGap;
+    if (state.searching) {
+      const int run = 3 * block + 2 * gapWidth;
       const int start = (length + run) * percent / 100 - run;
       for (int k = 0; k < 3; ++k) {
         const int from = std::max(0, start + k * pitch);
         const int to = std::min(length, start + k * pitch + block);
-        if (from < to) HatchFill(surface, Span(area, from, to, horizontal, fromRight), brush_style_, colour, back);
+        if (from < to) HatchFill(surface, Span(area, from, to, horizontal, fromRight), state.brush, colour, back);
       }
     } else {
       const int fill = length * percent / 100;
       const Rect filled = Span(area, 0, fill, horizontal, fromRight);
-      if (image_ && !image_->IsEmpty()) {
-        TileImage(surface, filled, *image_);
+      if (state.image != nullptr && !state.image->IsEmpty()) {
+        TileImage(surface, filled, *state.image);
       } else {
         ShadeFill(surface, filled, colour, horizontal);
       }
-      if (scrolling_style_ == ProgressStyle::Standard) {
+      if (state.style == ProgressStyle::Standard) {
         for (int gap = block; gap < fill; gap += pitch)
-          surface.FillRect(Span(area, gap, std::min(fill, gap + kBlockGap), horizontal, fromRight), back);
+          surface.FillRect(Span(area, gap, std::min(fill, gap + gapWidth), horizontal, fromRight), back);
       }
     }
   }
 
-  if (!show_text_) return;
-  const std::string text = searching_ ? text_ : std::to_string(percent) + "%";
-  surface.SetFont(corvana::Font::Get(font_));
+  if (!state.show_text) return;
+  const std::string text = state.searching ? std::string(state.text) : std::to_string(percent) + "%";
+  UseFont(surface, state.font);
   surface.SetTextColor(0);
   surface.SetBackgroundMode(BackgroundMode::Transparent);
   Rect r{0, 0, W, H};
   DrawText(surface, text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+void VelaXPProgressBar::Paint(Surface& surface, uint8_t /*curStat*/) const {
+  ProgressPaintState state;
+  static_cast<PaintCommon&>(state) = CommonPaintInputs(VisualState::Normal);
+  state.width = scale_width_;
+  state.height = scale_height_;
+  state.percent = percent_;
+  state.bar_color = PaintColor();
+  state.back_color = back_color_;
+  state.border = have_border_;
+  state.image = image_.get();
+  state.orientation = orientation_;
+  state.style = scrolling_style_;
+  state.brush = brush_style_;
+  state.searching = searching_;
+  state.show_text = show_text_;
+  state.text = text_;
+  PaintProgressBar(surface, state);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,7 +392,7 @@ void VelaXPProgressBar::StartSearch() {
   Window& window = *GetWindow();
   if (window.App().HasTimer(window, kSearchTimerId)) return;
   max_ = kSearchMax;
-  window.SetTimer(kSearchTimerId, std::max(1, RoundHalfEven(100.0 / speed_)));
+  window.SetTimer(kSearchTimerId, std::max(1, RoundHalfEvenToInt(100.0 / speed_)));
   searching_ = true;
   ReDraw(0, kForce);
 }
@@ -443,13 +459,8 @@ void VelaXPProgressBar::OnDownloadComplete(std::vector<uint8_t>& data) {
         result = Variant::Object(std::make_shared<corvana::Picture>(corvana::Picture::FromBytes(data)));
         break;
       case vbAsyncTypeFile: {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvana_download_XXXXXX").string();
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0) throw Error(75, "Path/File access error: no temporary file", "VelaXPProgressBar");
-        close(fd);
-        temporary_file_ = pattern;
-        SaveStringToFile(pattern, std::string(data.begin(), data.end()));
-        result = Variant(pattern);
+        temporary_file_ = CreatePrivateTempFile("download", std::span<const uint8_t>(data)).string();
+        result = Variant(temporary_file_);
         break;
       }
       default:

@@ -36,8 +36,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <corvana/framework/control.h>
+#include <corvana/framework/paint_state.h>
 #include <corvana/net/download.h>
 
 namespace corvana {
@@ -63,6 +65,27 @@ enum AsyncTypeConstants : int16_t {
 
 // The bar colour of each look.
 OLE_COLOR ProgressLookColor(ProgressLook look);
+
+// What a paint of the bar reads (see "What is painted" above), over a client area of width x
+// height. bar_color is the colour to paint in (the look's under AutoChangeColorScheme); back_color
+// is as stored.
+struct ProgressPaintState : PaintCommon {
+  int width = 0;
+  int height = 0;
+  int32_t percent = 0;  // limited to 0..100 by the paint
+  OLE_COLOR bar_color = 0;
+  OLE_COLOR back_color = 0xFFFFFF;
+  bool border = true;
+  const Picture* image = nullptr;  // tiles the fill when set and not empty
+  cOrientation orientation = cOrientation::Horizontal;
+  ProgressStyle style = ProgressStyle::Standard;
+  BrushStyle brush = BrushStyle::HS_CROSS;
+  bool searching = false;
+  bool show_text = false;
+  std::string_view text;  // shown while searching
+};
+
+void PaintProgressBar(Surface& surface, const ProgressPaintState& state);
 
 class VelaXPProgressBar : public Control {
  public:

@@ -140,9 +140,9 @@ int ScrollBarControl::AlongOf(float x, float y) const {
 
 void ScrollBarControl::Enabled(bool value) {
   if (!value) {
-    EndInteraction();
-    hot_part_ = kScrollNoPart;
-    StopHoverTimer();
+    tracker_.Release();
+    tracker_.SetHot(kNoPart);
+    tracker_.StopPoll();
   }
   Control::Enabled(value);
 }
@@ -191,19 +191,33 @@ bool ScrollBarControl::AssignValue(int64_t newValue) {
 // Painting
 
 void ScrollBarControl::Paint(Surface& surface, uint8_t /*curStat*/) const {
+  const int pressed = tracker_.PressedButton() == vbLeftButton ? tracker_.PressedPart() : 0;
   ScrollPaintState state;
+  static_cast<PaintCommon&>(state) = CommonPaintInputs(pressed != 0          ? VisualState::Pressed
+                                                       : tracker_.Hot() ? VisualState::Hot
+                                                                        : VisualState::Normal);
   state.orientation = orientation_;
-  state.scheme = color_scheme_;
-  state.enabled = enabled_;
   state.geometry = geometry_;
-  state.hotPart = hot_part_;
-  state.pressedPart = button_down_ && left_down_ ? pressed_part_ : 0;
+  state.hotPart = HotPart();
+  state.pressedPart = pressed;
   state.thumbColours = &thumb_colours_;
   PaintScrollBar(surface, state);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Input
+
+HoverTrackerOptions ScrollBarControl::TrackerOptions() {
+  HoverTrackerOptions options;
+  options.leave = LeaveRule::AfterRelease;
+  options.repeat_timer_id = kRepeatTimer;
+  options.repeat_interval_ms = kRepeatIntervalMs;
+  options.repeat_parts = {{kScrollFirstArrow, kArrowRepeatDelayMs},
+                          {kScrollLastArrow, kArrowRepeatDelayMs},
+                          {kScrollTrackBefore, kTrackRepeatDelayMs},
+                          {kScrollTrackAfter, kTrackRepeatDelayMs}};
+  return options;
+}
 
 int ScrollBarControl::DirectionOf(int part) const {
   int direction = 0;
@@ -217,163 +231,120 @@ bool ScrollBarControl::StepFor(int part) {
   return AssignValue(static_cast<int64_t>(value_) + DirectionOf(part) * step);
 }
 
-bool ScrollBarControl::Press(int along, PressKind kind) {
+bool ScrollBarControl::Press(int along, PressKind kind, int16_t button) {
   last_along_ = along;
-  pressed_part_ = ScrollPartAt(geometry_, along);
-  if (kind == PressKind::Double && IsArrow(pressed_part_)) {
-    if (!Raise(pressed_part_ == kScrollFirstArrow ? on.LeftArrowDblClick : on.RightArrowDblClick)) return false;
+  const int part = ScrollPartAt(geometry_, along);
+  tracker_.Press(part, button);
+  if (kind == PressKind::Double && IsArrow(part)) {
+    if (!Raise(part == kScrollFirstArrow ? on.LeftArrowDblClick : on.RightArrowDblClick)) return false;
   }
-  button_down_ = true;
-  if (pressed_part_ == kScrollThumb) {
-    dragging_ = true;
+  if (part == kScrollThumb) {
     drag_start_along_ = along;
     drag_start_value_ = value_;
     track_pixels_ = geometry_.Travel();
     ReDraw(0, kForce);
     return true;
   }
-  if (IsTrack(pressed_part_)) drag_start_along_ = along;
+  if (IsTrack(part)) drag_start_along_ = along;
   ReDraw(0, kForce);
-  // Every press steps once at once; holding repeats it.
-  if (!StepFor(pressed_part_)) return false;
-  const int delay = kind == PressKind::Double ? kDoubleClickRepeatDelayMs
-                    : IsArrow(pressed_part_)  ? kArrowRepeatDelayMs
-                                              : kTrackRepeatDelayMs;
-  // A Change handler may have ended the hold (disabling the bar, say).
-  if (button_down_) StartRepeat(delay);
+  // Every press steps once at once; holding repeats it (unless a Change handler ended the hold).
+  if (!StepFor(part)) return false;
+  tracker_.StartRepeat(kind == PressKind::Double ? kDoubleClickRepeatDelayMs : tracker_.RepeatDelay(part));
   return true;
 }
 
 void ScrollBarControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  if (!RaiseMouseDown(button, shift, x, y)) return;
-  WatchCapture();
-  last_mouse_button_ = button;
-  left_down_ = button == vbLeftButton;
-  Press(AlongOf(x, y), PressKind::Single);
+  tracker_.Around(
+      [&] {
+        WatchCapture();
+        last_mouse_button_ = button;
+        Press(AlongOf(x, y), PressKind::Single, button);
+      },
+      [&] { return RaiseMouseDown(button, shift, x, y); });
 }
 
 void ScrollBarControl::HandleDoubleClick(int16_t /*shift*/, float x, float y) {
   WatchCapture();
   last_mouse_button_ = vbLeftButton;
-  left_down_ = true;
-  if (!Press(AlongOf(x, y), PressKind::Double)) return;
+  if (!Press(AlongOf(x, y), PressKind::Double, vbLeftButton)) return;
   // The release of the second press must come back here to end the repeat; it clicks nothing.
   if (IsAttached()) GetWindow()->SetCapture();
 }
 
 void ScrollBarControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  if (!RaiseMouseMove(button, shift, x, y)) return;
-  const int along = AlongOf(x, y);
-  last_along_ = along;
-  if (button == 0) {
-    if (!run_mode_ || button_down_) return;
-    const int part = CursorOver() ? ScrollPartAt(geometry_, along) : kScrollNoPart;
-    if (part != hot_part_) {
-      hot_part_ = part;
-      ReDraw(0, kForce);
-    }
-    if (part != kScrollNoPart && !HoverTimerRunning()) StartHoverTimer();
-    return;
-  }
-  if ((button & vbLeftButton) == 0) return;
-  if (dragging_ && pressed_part_ == kScrollThumb) {
-    const int32_t v =
-        ScrollDragValue(drag_start_value_, drag_start_along_, along, track_pixels_, min_, max_, Mirrored());
-    if (!AssignValue(v)) return;
-    Raise(on.Scroll);
-  } else if (IsTrack(pressed_part_)) {
-    drag_start_along_ = along;
-  }
+  tracker_.Around(
+      [&] {
+        const int along = AlongOf(x, y);
+        last_along_ = along;
+        if (button == 0) {
+          if (!run_mode_ || tracker_.Pressed()) return;
+          const int part = CursorOver() ? TrackedPart(ScrollPartAt(geometry_, along)) : kNoPart;
+          if (tracker_.SetHot(part)) ReDraw(0, kForce);
+          if (part != kNoPart && !tracker_.Polling()) tracker_.StartPoll();
+          return;
+        }
+        if ((button & vbLeftButton) == 0) return;
+        if (Dragging()) {
+          const int32_t v =
+              ScrollDragValue(drag_start_value_, drag_start_along_, along, track_pixels_, min_, max_, Mirrored());
+          if (!AssignValue(v)) return;
+          Raise(on.Scroll);
+        } else if (IsTrack(tracker_.PressedPart())) {
+          drag_start_along_ = along;
+        }
+      },
+      [&] { return RaiseMouseMove(button, shift, x, y); });
 }
 
 void ScrollBarControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
-  if (!RaiseMouseUp(button, shift, x, y)) return;
-  EndInteraction();
-  hot_part_ = run_mode_ && CursorOver() ? ScrollPartAt(geometry_, AlongOf(x, y)) : kScrollNoPart;
-  if (hot_part_ != kScrollNoPart && !HoverTimerRunning()) StartHoverTimer();
-  ReDraw(0, kForce);
+  tracker_.Around(
+      [&] {
+        const int along = AlongOf(x, y);
+        tracker_.Release(TrackedPart(ScrollPartAt(geometry_, along)));
+        const int hot = run_mode_ && CursorOver() ? TrackedPart(ScrollPartAt(geometry_, along)) : kNoPart;
+        tracker_.SetHot(hot);
+        if (hot != kNoPart && !tracker_.Polling()) tracker_.StartPoll();
+        ReDraw(0, kForce);
+      },
+      [&] { return RaiseMouseUp(button, shift, x, y); });
 }
 
 void ScrollBarControl::HandleClick() {
-  if (pressed_part_ == kScrollFirstArrow) Raise(on.LeftArrowClick);
-  if (pressed_part_ == kScrollLastArrow) Raise(on.RightArrowClick);
+  if (!tracker_.ClickCounts()) return;
+  if (tracker_.PressedPart() == kScrollFirstArrow) Raise(on.LeftArrowClick);
+  if (tracker_.PressedPart() == kScrollLastArrow) Raise(on.RightArrowClick);
 }
 
 void ScrollBarControl::WatchCapture() {
-  if (capture_watch_.Attached() || !IsAttached()) return;
-  capture_watch_ = GetWindow()->AddHook({WM_CAPTURECHANGED}, [this](Message& msg, HookNext& next) -> intptr_t {
-    const intptr_t result = next(msg);
-    if (button_down_ && msg.OtherWindow() != hwnd()) {
-      Guarded("CaptureChanged", [&] {
-        EndInteraction();
-        ReDraw(0, kForce);
-      });
-    }
-    return result;
-  });
-}
-
-void ScrollBarControl::EndInteraction() {
-  button_down_ = false;
-  left_down_ = false;
-  dragging_ = false;
-  StopRepeat();
+  tracker_.WatchCapture([this] { ReDraw(0, kForce); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Timers
 
-bool ScrollBarControl::RepeatRunning() const {
-  return IsAttached() && GetWindow()->App().HasTimer(*GetWindow(), kRepeatTimer);
-}
-
-void ScrollBarControl::StartRepeat(int intervalMs) {
-  // Ticks reach the control only in run mode.
-  if (!run_mode_ || !IsAttached() || RepeatRunning()) return;
-  GetWindow()->SetTimer(kRepeatTimer, intervalMs);
-  repeat_interval_ = intervalMs;
-}
-
-void ScrollBarControl::StopRepeat() {
-  if (IsAttached()) GetWindow()->KillTimer(kRepeatTimer);
-  repeat_interval_ = 0;
-}
-
 void ScrollBarControl::HandleTimer(uintptr_t id) {
-  if (id == kRepeatTimer) {
-    RepeatTick();
-  } else if (id == kHoverTimer) {
-    HoverTick();
+  const bool wasHot = tracker_.Hot();
+  switch (tracker_.OnTimer(id)) {
+    case HoverTracker::Tick::Repeat:
+      RepeatTick();
+      break;
+    case HoverTracker::Tick::Left:
+      if (wasHot) ReDraw(0, kForce);
+      break;
+    default:
+      break;
   }
 }
 
 void ScrollBarControl::RepeatTick() {
-  if (!button_down_ || dragging_) {
-    StopRepeat();
-    return;
-  }
-  const int part = pressed_part_;
+  const int part = tracker_.PressedPart();
   if (IsArrow(part)) {
     if (!StepFor(part)) return;
-    if (!Raise(part == kScrollFirstArrow ? on.LeftArrowHold : on.RightArrowHold)) return;
+    Raise(part == kScrollFirstArrow ? on.LeftArrowHold : on.RightArrowHold);
   } else if (IsTrack(part) && ScrollPartAt(geometry_, last_along_) == part) {
     // Paging stops once the thumb has reached the cursor, as on every desktop.
-    if (!StepFor(part)) return;
+    StepFor(part);
   }
-  // A handler may have ended the hold.
-  if (!button_down_) return;
-  if (repeat_interval_ != kRepeatIntervalMs && IsAttached()) {
-    GetWindow()->SetTimer(kRepeatTimer, kRepeatIntervalMs);
-    repeat_interval_ = kRepeatIntervalMs;
-  }
-}
-
-void ScrollBarControl::HoverTick() {
-  if (button_down_ || CursorOver()) return;
-  StopHoverTimer();
-  if (hot_part_ == kScrollNoPart) return;
-  hot_part_ = kScrollNoPart;
-  ReDraw(0, kForce);
 }
 
 }  // namespace corvana

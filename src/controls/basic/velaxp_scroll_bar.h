@@ -6,7 +6,10 @@
 // The vertical bar raises the same events as the horizontal one: its top arrow is the "left" arrow
 // (LeftArrowClick, LeftArrowHold, ...) and its bottom arrow the "right" one. It has no RightToLeft.
 //
-// Interaction (PressedPart, ButtonDown, Dragging, HotPart; parts as in scroll_bar_look.h):
+// Interaction (PressedPart, ButtonDown, Dragging, HotPart; parts as in scroll_bar_look.h). The
+// state is the bar's HoverTracker (framework/hover_tracker.h): mouse events first, a click on any
+// release inside the bar, the hover held while a button is down, and the arrows and the track
+// repeating while held:
 //
 //   event                  | condition                 | effect
 //   -----------------------+---------------------------+--------------------------------------------
@@ -46,6 +49,7 @@
 
 #include <corvana/controls/basic/scroll_bar_look.h>
 #include <corvana/framework/control.h>
+#include <corvana/framework/hover_tracker.h>
 
 namespace corvana {
 
@@ -90,12 +94,12 @@ class ScrollBarControl : public Control {
 
   // --- state, as the last input left it ---
   const ScrollGeometry& Geometry() const { return geometry_; }
-  int PressedPart() const { return pressed_part_; }
-  int HotPart() const { return hot_part_; }
-  bool ButtonDown() const { return button_down_; }
-  bool Dragging() const { return dragging_; }
-  bool RepeatRunning() const;
-  int RepeatInterval() const { return repeat_interval_; }
+  int PressedPart() const { return tracker_.PressedPart(); }
+  int HotPart() const { return tracker_.Hot() ? tracker_.HotPart() : kScrollNoPart; }
+  bool ButtonDown() const { return tracker_.Pressed(); }
+  bool Dragging() const { return tracker_.Pressed() && tracker_.PressedPart() == kScrollThumb; }
+  bool RepeatRunning() const { return tracker_.Repeating(); }
+  int RepeatInterval() const { return tracker_.RepeatInterval(); }
   const ScrollThumbTable& ThumbColours() const { return thumb_colours_; }
 
  protected:
@@ -121,6 +125,10 @@ class ScrollBarControl : public Control {
  private:
   enum class PressKind { Single, Double };
 
+  // Mouse events first, the hover held while a button is down, the arrows and the track
+  // repeating while held.
+  static HoverTrackerOptions TrackerOptions();
+
   bool Horizontal() const { return orientation_ == ScrollOrientation::Horizontal; }
   bool Mirrored() const { return Horizontal() && right_to_left_; }
   // Host units (the mouse events' X and Y) to pixels along the bar.
@@ -130,16 +138,14 @@ class ScrollBarControl : public Control {
   bool AssignValue(int64_t newValue);
   // +1 when the part moves the value up, -1 down, 0 for the thumb.
   int DirectionOf(int part) const;
-  bool Press(int along, PressKind kind);
+  bool Press(int along, PressKind kind, int16_t button);
   bool StepFor(int part);
-  void StartRepeat(int intervalMs);
-  void StopRepeat();
   void RepeatTick();
-  void HoverTick();
-  void EndInteraction();
   // A hold ends when the bar loses the mouse without a release (hidden, disabled, another window
   // capturing it): otherwise the repeat would run on to the end of the range.
   void WatchCapture();
+  // The tracker's part for a part of the bar (its "none" is kNoPart).
+  static int TrackedPart(int part) { return part == kScrollNoPart ? kNoPart : part; }
 
   ScrollOrientation orientation_;
   int32_t large_change_ = 10;
@@ -150,17 +156,11 @@ class ScrollBarControl : public Control {
   ScrollThumbTable thumb_colours_{};
 
   ScrollGeometry geometry_;
-  int pressed_part_ = 0;
-  int hot_part_ = kScrollNoPart;
-  bool button_down_ = false;
-  bool left_down_ = false;
-  bool dragging_ = false;
   int drag_start_along_ = 0;
   int32_t drag_start_value_ = 0;
   int track_pixels_ = 0;
   int last_along_ = 0;
-  int repeat_interval_ = 0;
-  MessageHook capture_watch_;
+  HoverTracker tracker_{*this, TrackerOptions()};
 };
 
 class VelaXPHScrollBar final : public ScrollBarControl {

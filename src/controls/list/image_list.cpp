@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include <corvana/platform/error.h>
+#include <corvana/platform/invariant.h>
 
 namespace corvana {
 
@@ -25,10 +26,10 @@ HandleTable& Handles() {
 
 void CheckShape(int cx, int cy, eilColourDepth depth) {
   if (cx < 1 || cy < 1 || cx > kMaxIconSide || cy > kMaxIconSide)
-    throw Error(380, "Invalid property value: icons of " + std::to_string(cx) + " x " + std::to_string(cy) + " pixels",
+    throw Error(kErrBadPropertyValue, "Invalid property value: icons of " + std::to_string(cx) + " x " + std::to_string(cy) + " pixels",
                 "ImageList");
   if (depth != Deep_COLOR16 && depth != Deep_COLOR24 && depth != Deep_COLOR32)
-    throw Error(380, "Invalid property value: colour depth " + std::to_string(int(depth)), "ImageList");
+    throw Error(kErrBadPropertyValue, "Invalid property value: colour depth " + std::to_string(int(depth)), "ImageList");
 }
 
 uint8_t Expand5(uint8_t c) {
@@ -73,6 +74,16 @@ void ImageList::Reset(int cx, int cy, eilColourDepth depth) {
   cx_ = cx;
   cy_ = cy;
   depth_ = depth;
+  CheckInvariants();
+}
+
+void ImageList::CheckInvariants() const {
+  if (!kCheckInvariants) return;
+  CORVANA_ASSERT_INVARIANT(FromHandle(handle_) == this, "a live list is found by its handle");
+  CORVANA_ASSERT_INVARIANT(cx_ >= 1 && cy_ >= 1 && cx_ <= kMaxIconSide && cy_ <= kMaxIconSide, "the cell is 1 to 256 pixels a side");
+  CORVANA_ASSERT_INVARIANT(depth_ == Deep_COLOR16 || depth_ == Deep_COLOR24 || depth_ == Deep_COLOR32, "the depth is 16, 24 or 32 bits");
+  for (const PixelBuffer& image : images_)
+    CORVANA_ASSERT_INVARIANT(image.width == cx_ && image.height == cy_, "every image is stored at the cell size");
 }
 
 PixelBuffer ImageList::Prepare(const PixelBuffer& source) const {
@@ -100,40 +111,46 @@ PixelBuffer ImageList::Prepare(const PixelBuffer& source) const {
 
 void ImageList::CheckIndex(int index) const {
   if (index < 0 || index >= Count())
-    throw Error(381, "Invalid property array index: image " + std::to_string(index) + " of " + std::to_string(Count()),
+    throw Error(kErrBadPropertyIndex, "Invalid property array index: image " + std::to_string(index) + " of " + std::to_string(Count()),
                 "ImageList");
 }
 
 int ImageList::Add(const PixelBuffer& source) {
   images_.push_back(Prepare(source));
+  CheckInvariants();
   return Count() - 1;
 }
 
 void ImageList::Insert(int index, const PixelBuffer& source) {
   if (index != Count()) CheckIndex(index);
   images_.insert(images_.begin() + index, Prepare(source));
+  CheckInvariants();
 }
 
 void ImageList::Replace(int index, const PixelBuffer& source) {
   CheckIndex(index);
   images_[size_t(index)] = Prepare(source);
+  CheckInvariants();
 }
 
 void ImageList::Remove(int index) {
   CheckIndex(index);
   images_.erase(images_.begin() + index);
+  CheckInvariants();
 }
 
 void ImageList::Swap(int a, int b) {
   CheckIndex(a);
   CheckIndex(b);
   std::swap(images_[size_t(a)], images_[size_t(b)]);
+  CheckInvariants();
 }
 
 void ImageList::Copy(int destination, int source) {
   CheckIndex(destination);
   CheckIndex(source);
   images_[size_t(destination)] = images_[size_t(source)];
+  CheckInvariants();
 }
 
 const PixelBuffer& ImageList::Image(int index) const {

@@ -89,6 +89,9 @@ class ImageList {
 
  private:
   void CheckIndex(int index) const;
+  // Asserts in debug builds, at the end of each change, that the handle finds this list, the cell
+  // is a valid shape and every image is stored at the cell size.
+  void CheckInvariants() const;
 
   intptr_t handle_;
   int cx_;

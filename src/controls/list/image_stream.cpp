@@ -5,6 +5,7 @@
 
 #include <corvana/platform/error.h>
 #include <corvana/platform/utf8.h>
+#include <corvana/util/rounding.h>
 
 namespace corvana {
 
@@ -16,7 +17,7 @@ constexpr char kFileSeparator = '\xFF';
 constexpr std::string_view kBagSeparator = "\xC3\xBF";  // U+00FF in UTF-8
 
 [[noreturn]] void Corrupt(const std::string& what) {
-  throw Error(kInvalidFileFormat, "Invalid file format: " + what, "MyImageList");
+  throw Error(kErrInvalidFileFormat, "Invalid file format: " + what, "MyImageList");
 }
 
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
@@ -129,7 +130,7 @@ std::string KeyFromSegment(std::string_view segment) {
 }  // namespace
 
 int MaskRowBytesRounded(int width) {
-  return static_cast<int>(std::nearbyint((static_cast<double>(width) + 7.0) / 8.0));  // ties to even
+  return RoundHalfEvenToInt((static_cast<double>(width) + 7.0) / 8.0);
 }
 
 size_t ColourBlockLength(int width, int height, int32_t version) {
@@ -148,7 +149,7 @@ std::vector<uint8_t> EncodeImageStream(const std::vector<PixelBuffer>& icons, bo
     const int w = icon.width;
     const int h = icon.height;
     if (w < 1 || h < 1 || w > kMaxStoredIconSide || h > kMaxStoredIconSide)
-      throw Error(380, "Invalid property value: an icon of " + std::to_string(w) + " x " + std::to_string(h) +
+      throw Error(kErrBadPropertyValue, "Invalid property value: an icon of " + std::to_string(w) + " x " + std::to_string(h) +
                            " pixels cannot be stored", "MyImageList");
     total += kIconHeaderLength + 2 * kDescriptionLength + ColourBlockLength(w, h, kImageStreamVersion) +
              MaskBlockLength(w, h);
@@ -207,7 +208,7 @@ std::vector<std::optional<PixelBuffer>> DecodeImageStream(const uint8_t* data, s
 }
 
 std::vector<uint8_t> EncodeImagesCollection(const std::vector<uint8_t>& stream, const std::vector<std::string>& keys) {
-  if (stream.size() > UINT32_MAX) throw Error(6, "Overflow", "MyImageList");
+  if (stream.size() > UINT32_MAX) throw Error(kErrOverflow, "Overflow", "MyImageList");
   const std::string text = JoinFileKeys(keys);
   std::vector<uint8_t> out;
   out.reserve(16 + stream.size() + text.size());

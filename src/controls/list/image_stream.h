@@ -45,6 +45,7 @@
 #include <string_view>
 #include <vector>
 
+#include <corvana/platform/error.h>
 #include <corvana/platform/pixel_buffer.h>
 
 namespace corvana {
@@ -59,7 +60,8 @@ inline constexpr uint32_t kImagesCollectionMagic = 0x5745E456u;
 // Bounds a reader accepts; larger values are refused as corrupt.
 inline constexpr int kMaxStoredIconSide = 256;
 inline constexpr int kMaxImageCount = 32767;
-inline constexpr int kInvalidFileFormat = 321;
+// The number a damaged stream raises, under the name the image list's callers know.
+inline constexpr int kInvalidFileFormat = kErrInvalidFileFormat;
 
 // Where each block of a record begins, and how long it is, for a plane of w x h.
 size_t ColourBlockLength(int width, int height, int32_t version);

@@ -12,6 +12,7 @@
 #include <corvana/controls/list/image_stream.h>
 #include <corvana/framework/control_registry.h>
 #include <corvana/platform/error.h>
+#include <corvana/platform/invariant.h>
 
 namespace corvana {
 
@@ -49,7 +50,7 @@ const Picture& ImageListArt() {
 
 void CheckImageType(ImageTypes type) {
   if (type != IMAGE_BITMAP && type != IMAGE_ICON && type != IMAGE_CURSOR)
-    throw Error(380, "Invalid property value: image type " + std::to_string(int(type)), kSource);
+    throw Error(kErrBadPropertyValue, "Invalid property value: image type " + std::to_string(int(type)), kSource);
 }
 
 // A loaded picture as the pixels to add: bitmaps lose lBackColor and may have their greys mapped.
@@ -77,11 +78,11 @@ PixelBuffer SourcePixels(const Picture& picture, bool mapSysColors, OLE_COLOR ba
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) throw Error(53, "File not found: " + path, kSource);
+  if (!std::filesystem::is_regular_file(path, ec)) throw Error(kErrNoSuchFile, "File not found: " + path, kSource);
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(75, "Path/File access error: " + path, kSource);
+  if (!in) throw Error(kErrPathAccess, "Path/File access error: " + path, kSource);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error(75, "Path/File access error: " + path, kSource);
+  if (in.bad()) throw Error(kErrPathAccess, "Path/File access error: " + path, kSource);
   return bytes;
 }
 
@@ -93,14 +94,14 @@ void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     out.close();
     if (!out) {
       std::remove(temporary.c_str());
-      throw Error(75, "Path/File access error: " + path, kSource);
+      throw Error(kErrPathAccess, "Path/File access error: " + path, kSource);
     }
   }
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
     std::remove(temporary.c_str());
-    throw Error(75, "Path/File access error: " + path, kSource);
+    throw Error(kErrPathAccess, "Path/File access error: " + path, kSource);
   }
 }
 
@@ -121,7 +122,7 @@ int IconSidePixels(eIconSize size) {
     case IconSize48x48: return 48;
     case IconSize72x72: return 72;
   }
-  throw Error(380, "Invalid property value: icon size " + std::to_string(int(size)), kSource);
+  throw Error(kErrBadPropertyValue, "Invalid property value: icon size " + std::to_string(int(size)), kSource);
 }
 
 MyImageList::MyImageList() : Control(on), list_(std::make_unique<ImageList>(16, 16, Deep_COLOR24)) {}
@@ -156,11 +157,20 @@ const ControlClass& MyImageList::StaticClass() {
 void MyImageList::ResetList() {
   list_->Reset(icon_size_x_, icon_size_y_, colour_depth_);
   keys_.clear();
+  CheckKeys();
+}
+
+void MyImageList::CheckKeys() const {
+  if (!kCheckInvariants) return;
+  CORVANA_ASSERT_INVARIANT(keys_.size() == size_t(list_->Count()), "every image has one key");
+  CORVANA_ASSERT_INVARIANT(list_->Count() <= kMaxImageCount, "a list holds at most kMaxImageCount images");
+  for (const std::string& key : keys_)
+    CORVANA_ASSERT_INVARIANT(IsStorableKey(key), "every key survives being stored");
 }
 
 void MyImageList::IconSize(eIconSize value) {
   const int side = IconSidePixels(value);
-  if (list_->Count() > 0) throw Error(383, "The property is read-only if Imagelist containts images", kSource);
+  if (list_->Count() > 0) throw Error(kErrPropertyReadOnly, "The property is read-only if Imagelist containts images", kSource);
   icon_size_ = value;
   icon_size_x_ = side;
   icon_size_y_ = side;
@@ -170,7 +180,7 @@ void MyImageList::IconSize(eIconSize value) {
 
 void MyImageList::ColourDepth(eilColourDepth value) {
   if (value != Deep_COLOR16 && value != Deep_COLOR24 && value != Deep_COLOR32)
-    throw Error(380, "Invalid property value: colour depth " + std::to_string(int(value)), kSource);
+    throw Error(kErrBadPropertyValue, "Invalid property value: colour depth " + std::to_string(int(value)), kSource);
   colour_depth_ = value;
   if (list_->Count() == 0) ResetList();
   Changed("ColourDepth");
@@ -182,7 +192,7 @@ void MyImageList::ColourDepth(eilColourDepth value) {
 std::string MyImageList::KeyText(const Variant& vKey) {
   if (vKey.IsEmpty() || vKey.IsNull()) return {};
   std::string key = CStr(vKey);
-  if (!IsStorableKey(key)) throw Error(380, "Invalid property value: a key may not contain \"\xC3\xBF\"", kSource);
+  if (!IsStorableKey(key)) throw Error(kErrBadPropertyValue, "Invalid property value: a key may not contain \"\xC3\xBF\"", kSource);
   return key;
 }
 
@@ -190,7 +200,7 @@ int32_t MyImageList::ItemIndex(const Variant& vKey) const {
   if (vKey.IsNumber()) {
     const int32_t position = CLng(vKey);
     if (position < 1 || position > list_->Count())
-      throw Error(381, "Invalid property array index: position " + std::to_string(position) + " of " +
+      throw Error(kErrBadPropertyIndex, "Invalid property array index: position " + std::to_string(position) + " of " +
                            std::to_string(list_->Count()), kSource);
     return position - 1;
   }
@@ -206,20 +216,21 @@ int32_t MyImageList::GetIndexbyKey(const Variant& vKey) const {
 
 int MyImageList::RequireIndex(const Variant& vKey) const {
   const int32_t index = ItemIndex(vKey);
-  if (index < 0) throw Error(kElementNotFound, "Element not found: " + (vKey.IsString() ? CStr(vKey) : std::string("(no key)")), kSource);
+  if (index < 0) throw Error(kErrElementNotFound, "Element not found: " + (vKey.IsString() ? CStr(vKey) : std::string("(no key)")), kSource);
   return index;
 }
 
 Variant MyImageList::ItemKey(int16_t iIndex) const {
   if (iIndex < 0 || iIndex >= list_->Count())
-    throw Error(381, "Invalid property array index: image " + std::to_string(iIndex), kSource);
+    throw Error(kErrBadPropertyIndex, "Invalid property array index: image " + std::to_string(iIndex), kSource);
   return Variant(keys_[size_t(iIndex)]);
 }
 
 void MyImageList::ItemKey(int16_t iIndex, const Variant& value) {
   if (iIndex < 0 || iIndex >= list_->Count())
-    throw Error(381, "Invalid property array index: image " + std::to_string(iIndex), kSource);
+    throw Error(kErrBadPropertyIndex, "Invalid property array index: image " + std::to_string(iIndex), kSource);
   keys_[size_t(iIndex)] = KeyText(value);
+  CheckKeys();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -227,12 +238,13 @@ void MyImageList::ItemKey(int16_t iIndex, const Variant& value) {
 
 int32_t MyImageList::AddImage(const PixelBuffer& source, const Variant& vKey, const Variant& vKeyAfter) {
   std::string key = KeyText(vKey);
-  if (list_->Count() >= kMaxImageCount) throw Error(6, "Overflow: an image list holds at most 32767 images", kSource);
-  if (source.Empty()) throw Error(481, "Invalid picture", kSource);
+  if (list_->Count() >= kMaxImageCount) throw Error(kErrOverflow, "Overflow: an image list holds at most 32767 images", kSource);
+  if (source.Empty()) throw Error(kErrBadPicture, "Invalid picture", kSource);
   int index = list_->Count();
   if (!vKeyAfter.IsEmpty() && !vKeyAfter.IsNull()) index = RequireIndex(vKeyAfter) + 1;
   list_->Insert(index, source);
   keys_.insert(keys_.begin() + index, std::move(key));
+  CheckKeys();
   return index;
 }
 
@@ -254,7 +266,7 @@ bool MyImageList::AddFromHandle(const PicturePtr& hImage, ImageTypes iType, cons
 int32_t MyImageList::AddFromPictureBox(const Surface* hDC, const PicturePtr& Pic, const Variant& vKey,
                                        int32_t LeftPixels, int32_t TopPixels, OLE_COLOR lBackColor) {
   const bool fromPicture = Pic && !Pic->IsEmpty();
-  if (!fromPicture && hDC == nullptr) throw Error(481, "Invalid picture", kSource);
+  if (!fromPicture && hDC == nullptr) throw Error(kErrBadPicture, "Invalid picture", kSource);
   const PixelBuffer* from = fromPicture ? &Pic->Pixels() : &hDC->Target();
   PixelBuffer area(icon_size_x_, icon_size_y_, 0);
   for (int y = 0; y < area.height; ++y)
@@ -274,7 +286,7 @@ int32_t MyImageList::AddFromResourceID(const SkinRegistry::Id& lID, const SkinRe
 
 void MyImageList::AddIconFromFolder(const std::string& FolderName) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(FolderName, ec)) throw Error(76, "Path not found: " + FolderName, kSource);
+  if (!std::filesystem::is_directory(FolderName, ec)) throw Error(kErrPathNotFound, "Path not found: " + FolderName, kSource);
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(FolderName, ec))
     if (entry.is_regular_file(ec)) files.push_back(entry.path());
@@ -294,6 +306,7 @@ void MyImageList::RemoveImage(const Variant& vKey) {
   const int index = RequireIndex(vKey);
   list_->Remove(index);
   keys_.erase(keys_.begin() + index);
+  CheckKeys();
 }
 
 void MyImageList::Clear() { ResetList(); }
@@ -307,8 +320,9 @@ void MyImageList::SwapOrCopyImage(const Variant& vKeySrc, const Variant& vKeyDst
   } else if (eSwap == eilCopy) {
     list_->Copy(destination, source);
   } else {
-    throw Error(380, "Invalid property value: swap type " + std::to_string(int(eSwap)), kSource);
+    throw Error(kErrBadPropertyValue, "Invalid property value: swap type " + std::to_string(int(eSwap)), kSource);
   }
+  CheckKeys();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,7 +341,7 @@ PicturePtr MyImageList::ImagePictureStrip(const Variant& vStartKey, const Varian
   if (list_->Count() == 0) return nullptr;
   const int first = vStartKey.IsEmpty() ? 0 : RequireIndex(vStartKey);
   const int last = vEndKey.IsEmpty() ? list_->Count() - 1 : RequireIndex(vEndKey);
-  if (last < first) throw Error(380, "Invalid property value: the strip ends before it starts", kSource);
+  if (last < first) throw Error(kErrBadPropertyValue, "Invalid property value: the strip ends before it starts", kSource);
   const int cx = list_->IconWidth();
   PixelBuffer strip(cx * (last - first + 1), list_->IconHeight(),
                     oBackColor == CLR_NONE ? 0u : PixelFromColor(ResolveColor(oBackColor)));
@@ -387,6 +401,7 @@ void MyImageList::AppendDecoded(std::vector<std::optional<PixelBuffer>>& icons, 
     list_->Add(*icons[i]);
     keys_.push_back(i < keys.size() && IsStorableKey(keys[i]) ? keys[i] : std::string());
   }
+  CheckKeys();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -406,13 +421,13 @@ void MyImageList::OnReadProperties(const PropertyBag& bag) {
     if (fits) return;
     const std::string size = std::to_string(icon_size_x_) + " x " + std::to_string(icon_size_y_);
     icon_size_x_ = icon_size_y_ = 16;
-    throw Error(380, "Invalid property value: icons of " + size + " pixels", kSource);
+    throw Error(kErrBadPropertyValue, "Invalid property value: icons of " + size + " pixels", kSource);
   });
   Guarded("ReadProperties ColourDepth", [&] {
     if (colour_depth_ == Deep_COLOR16 || colour_depth_ == Deep_COLOR24 || colour_depth_ == Deep_COLOR32) return;
     const int depth = colour_depth_;
     colour_depth_ = Deep_COLOR24;
-    throw Error(380, "Invalid property value: colour depth " + std::to_string(depth), kSource);
+    throw Error(kErrBadPropertyValue, "Invalid property value: colour depth " + std::to_string(depth), kSource);
   });
   ResetList();
   std::vector<std::optional<PixelBuffer>> icons;
@@ -420,10 +435,10 @@ void MyImageList::OnReadProperties(const PropertyBag& bag) {
     const int32_t size = CLng(bag.ReadProperty("Size", Variant(0)));
     if (size < 1) return;
     const Variant images = bag.ReadProperty("Images");
-    if (!images.IsByteArray()) throw Error(13, "Type mismatch: \"Images\" is not a byte array", kSource);
+    if (!images.IsByteArray()) throw Error(kErrTypeMismatch, "Type mismatch: \"Images\" is not a byte array", kSource);
     const std::vector<uint8_t>& bytes = images.ByteArray();
     if (size_t(size) > bytes.size())
-      throw Error(kInvalidFileFormat, "Invalid file format: the image stream is cut short (" + std::to_string(size) +
+      throw Error(kErrInvalidFileFormat, "Invalid file format: the image stream is cut short (" + std::to_string(size) +
                                           " bytes announced, " + std::to_string(bytes.size()) + " stored)", kSource);
     const int32_t version = CLng(bag.ReadProperty("Version", Variant(0)));
     icons = DecodeImageStream(bytes.data(), size_t(size), version);

@@ -54,7 +54,8 @@ int IconSidePixels(eIconSize size);
 
 inline constexpr int kImageListControlWidth = 34;
 inline constexpr int kImageListControlHeight = 29;
-inline constexpr int kElementNotFound = 35601;
+// The number for a key no image has, under the name the image list's callers know.
+inline constexpr int kElementNotFound = kErrElementNotFound;
 
 class MyImageList : public Control {
  public:
@@ -146,6 +147,9 @@ class MyImageList : public Control {
   // theirs.
   void AppendDecoded(std::vector<std::optional<PixelBuffer>>& icons, const std::vector<std::string>& keys);
   void ResetList();
+  // Asserts in debug builds that every image has its key (empty for none) and every key could be
+  // stored, at the end of each change to the images or keys.
+  void CheckKeys() const;
 
   std::unique_ptr<ImageList> list_;
   std::vector<std::string> keys_;

@@ -36,6 +36,7 @@
 #include <corvana/data/mysql/mysql5_connection.h>
 #include <corvana/data/mysql/mysql5_sql.h>
 #include <corvana/data/mysql/mysql5_values.h>
+#include <corvana/util/sql_text.h>
 
 namespace corvana {
 
@@ -72,7 +73,7 @@ void AppendBackupValue(std::string& out, const mysql5::ColumnInfo& c, const char
     case CellDecode::Real: out += text; return;
     case CellDecode::BitBool:
     case CellDecode::BitInt:
-    case CellDecode::Bytes: out += mysql5::HexLiteral(std::span(reinterpret_cast<const uint8_t*>(data), length)); return;
+    case CellDecode::Bytes: out += HexLiteral(std::span(reinterpret_cast<const uint8_t*>(data), length)); return;
     case CellDecode::Date:
     case CellDecode::Time:
       out += '\'';
@@ -99,12 +100,12 @@ bool IMySQL5_Connection::WriteFile(const std::string& fileName, const std::funct
   bool ok = false;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return Fail(mysql5::kErrFileAccess, "Path/File access error: " + fileName);
+    if (!out) return Fail(kErrPathAccess, "Path/File access error: " + fileName);
     ok = write(out);
     out.flush();
     if (ok && !out) {
       ok = false;
-      Fail(mysql5::kErrFileAccess, "Path/File access error: " + fileName);
+      Fail(kErrPathAccess, "Path/File access error: " + fileName);
     }
   }
   std::error_code ec;
@@ -115,7 +116,7 @@ bool IMySQL5_Connection::WriteFile(const std::string& fileName, const std::funct
   std::filesystem::rename(temporary, fileName, ec);
   if (ec) {
     std::filesystem::remove(temporary, ec);
-    return Fail(mysql5::kErrFileAccess, "Path/File access error: " + fileName);
+    return Fail(kErrPathAccess, "Path/File access error: " + fileName);
   }
   return true;
 }
@@ -145,7 +146,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
   if (!RequireOpen()) return false;
   const std::string db = ExecScalar("select database()");
   if (errNo_ != 0) return false;
-  if (db.empty()) return Fail(1046, "No database selected");
+  if (db.empty()) return Fail(mysql5::kMySqlErrNoDatabase, "No database selected");
   const std::string user = ExecScalar("select user()");
   const std::string now = ExecScalar("select now()");
   if (errNo_ != 0) return false;
@@ -157,7 +158,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
   std::vector<Table> tables;
   {
     std::unique_ptr<mysql5::Result> r = QueryRows("SHOW FULL TABLES", StatementText::AsGiven);
-    if (!r) return errNo_ ? false : Fail(1146, "SHOW FULL TABLES returned nothing");
+    if (!r) return errNo_ ? false : Fail(mysql5::kMySqlErrNoSuchTable, "SHOW FULL TABLES returned nothing");
     while (r->FetchRow()) tables.push_back({r->Text(0), r->Text(1) == "VIEW"});
   }
   const std::string quotedDb = mysql5::QuoteIdentifier(db);
@@ -186,7 +187,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
       if (t.view) continue;
       const std::string quoted = mysql5::QuoteIdentifier(t.name);
       std::unique_ptr<mysql5::Result> create = QueryRows("show create table " + quoted, StatementText::AsGiven);
-      if (!create || !create->FetchRow()) return errNo_ ? false : Fail(1146, "No definition for table " + t.name);
+      if (!create || !create->FetchRow()) return errNo_ ? false : Fail(mysql5::kMySqlErrNoSuchTable, "No definition for table " + t.name);
       out << "/* Table structure for " << CommentText(quoted) << " */\n"
           << "DROP TABLES IF EXISTS " << quoted << ";\n"
           << create->Text(1) << ";\n\n"
@@ -241,10 +242,10 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
       for (const std::string& n : names) {
         std::unique_ptr<mysql5::Result> r =
             QueryRows(std::string("show create ") + kind + ' ' + quotedDb + '.' + mysql5::QuoteIdentifier(n), StatementText::AsGiven);
-        if (!r || !r->FetchRow()) return errNo_ ? false : Fail(1305, std::string("No definition for ") + kind + ' ' + n);
+        if (!r || !r->FetchRow()) return errNo_ ? false : Fail(mysql5::kMySqlErrNoSuchRoutine, std::string("No definition for ") + kind + ' ' + n);
         const int32_t text = r->FieldIndex(kind[0] == 'p' ? "Create Procedure" : "Create Function");
         if (text < 0 || !r->Cell(text)) {
-          return Fail(1227, std::string("The text of ") + kind + ' ' + n + " cannot be read by this user");
+          return Fail(mysql5::kMySqlErrAccessDenied, std::string("The text of ") + kind + ' ' + n + " cannot be read by this user");
         }
         out << r->Text(text) << "$$\n";
       }
@@ -255,7 +256,7 @@ bool IMySQL5_Connection::BackUpDatabase(const std::string& StrFilename, int32_t&
       if (!t.view) continue;
       const std::string quoted = mysql5::QuoteIdentifier(t.name);
       std::unique_ptr<mysql5::Result> create = QueryRows("show create view " + quoted, StatementText::AsGiven);
-      if (!create || !create->FetchRow()) return errNo_ ? false : Fail(1146, "No definition for view " + t.name);
+      if (!create || !create->FetchRow()) return errNo_ ? false : Fail(mysql5::kMySqlErrNoSuchTable, "No definition for view " + t.name);
       out << "/* View structure for " << CommentText(quoted) << " */\n"
           << "DROP VIEW IF EXISTS " << quoted << ";\n"
           << create->Text(1) << ";\n\n";
@@ -279,10 +280,10 @@ bool IMySQL5_Connection::Restore(const std::string& StrFilename, std::string_vie
   if (!session_->SetCharacterSetName(ChartsetName.empty() ? "utf8mb4" : ChartsetName)) return Fail();
 
   std::ifstream in(StrFilename, std::ios::binary);
-  if (!in) return Fail(mysql5::kErrFileNotFound, "File not found: " + StrFilename);
+  if (!in) return Fail(kErrNoSuchFile, "File not found: " + StrFilename);
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) return Fail(mysql5::kErrFileAccess, "Path/File access error: " + StrFilename);
+  if (in.bad()) return Fail(kErrPathAccess, "Path/File access error: " + StrFilename);
 
   int failedLine = 0;
   bool ok = session_->Restore(text.str(), failedLine);

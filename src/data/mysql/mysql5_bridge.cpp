@@ -238,7 +238,7 @@ uint64_t Result::NumRows() const { return result_ ? mysql_num_rows(result_) : 0;
 
 std::optional<std::string_view> Result::Cell(int32_t index) const {
   if (index < 0 || static_cast<size_t>(index) >= columns_.size()) {
-    throw Error(381, "Subscript out of range", "IMySQL5_Recordset");
+    throw Error(kErrBadPropertyIndex, "Subscript out of range", "IMySQL5_Recordset");
   }
   if (!row_) throw Error(adErrNoCurrentRecord, AdoErrorText(adErrNoCurrentRecord), "IMySQL5_Recordset");
   if (!row_[index]) return std::nullopt;
@@ -423,7 +423,7 @@ std::optional<std::string> Session::ExecScalar(std::string_view sql, int32_t ind
   std::unique_ptr<Result> r = StoreResult();
   if (!r || !r->FetchRow()) return std::nullopt;
   if (index < 0 || index >= r->FieldCount()) {
-    SetError(381, "Subscript out of range");
+    SetError(kErrBadPropertyIndex, "Subscript out of range");
     return std::nullopt;
   }
   const auto cell = r->Cell(index);
@@ -566,7 +566,7 @@ int64_t Session::ExecDML(std::string_view sql, std::span<const Variant> values) 
             b.length = &lengths[i];
             break;
           }
-          SetError(13, "Type mismatch: value " + std::to_string(i + 1) + " cannot be bound (" + TypeName(v) + ")");
+          SetError(kErrTypeMismatch, "Type mismatch: value " + std::to_string(i + 1) + " cannot be bound (" + TypeName(v) + ")");
           return -1;
       }
     } catch (const Error& e) {

@@ -63,9 +63,15 @@ struct MySQL5_ConnectOptions {
 
 namespace mysql5 {
 
-inline constexpr int32_t kErrNotConnected = 3709;
-inline constexpr int32_t kErrFileNotFound = 53;
-inline constexpr int32_t kErrFileAccess = 75;
+inline constexpr int32_t kErrNotConnected = adErrInvalidConnection;
+
+// The server's and the client library's numbers the classes report for failures they find
+// themselves, so a caller sees the number the server would have given.
+inline constexpr int32_t kMySqlErrNoDatabase = 1046;        // ER_NO_DB_ERROR
+inline constexpr int32_t kMySqlErrNoSuchTable = 1146;       // ER_NO_SUCH_TABLE
+inline constexpr int32_t kMySqlErrAccessDenied = 1227;      // ER_SPECIFIC_ACCESS_DENIED_ERROR
+inline constexpr int32_t kMySqlErrNoSuchRoutine = 1305;     // ER_SP_DOES_NOT_EXIST
+inline constexpr int32_t kMySqlErrUnknown = 2000;           // CR_UNKNOWN_ERROR
 
 // How a cell's text is turned into a value.
 enum class CellDecode : uint8_t {

@@ -71,7 +71,7 @@ bool IMySQL5_Connection::Fail(int32_t number, std::string description) {
 }
 
 bool IMySQL5_Connection::Fail() {
-  if (session_->ErrNo() == 0) return Fail(2000, "Unknown MySQL error");
+  if (session_->ErrNo() == 0) return Fail(mysql5::kMySqlErrUnknown, "Unknown MySQL error");
   return Fail(session_->ErrNo(), session_->ErrorDesc());
 }
 
@@ -93,7 +93,7 @@ bool IMySQL5_Connection::Connect(std::string_view host, std::string_view user, s
                                  std::string_view db, const MySQL5_ConnectOptions& options) {
   CloseConnection();
   ClearError();
-  if (port < 0 || port > 65535) return Fail(5, "Invalid procedure call or argument: port " + std::to_string(port));
+  if (port < 0 || port > 65535) return Fail(kErrInvalidArgument, "Invalid procedure call or argument: port " + std::to_string(port));
   if (!session_->Connect(host, user, password, db, static_cast<uint32_t>(port == 0 ? 3306 : port), options)) {
     return Fail();
   }
@@ -219,7 +219,7 @@ std::unique_ptr<mysql5::Result> IMySQL5_Connection::FirstRow(std::string_view sq
   std::unique_ptr<mysql5::Result> r = QueryRows(sql, StatementText::AsGiven);
   if (!r || !r->FetchRow()) return nullptr;
   if (index < 0 || index >= r->FieldCount()) {
-    Fail(381, "Subscript out of range");
+    Fail(kErrBadPropertyIndex, "Subscript out of range");
     return nullptr;
   }
   return r;
@@ -277,7 +277,7 @@ bool IMySQL5_Connection::LockTable(std::string_view TableName, MySQL_LOCKTYPE Lo
   static constexpr const char* kLocks[] = {" READ", " READ LOCAL", " WRITE", " LOW_PRIORITY WRITE"};
   ClearError();
   if (LockType < MY_LOCK_READ || LockType > MY_LOCK_LOW_PRIORITY_WRITE) {
-    return Fail(5, "Invalid procedure call or argument: lock type " + std::to_string(LockType));
+    return Fail(kErrInvalidArgument, "Invalid procedure call or argument: lock type " + std::to_string(LockType));
   }
   return Execute("LOCK TABLES " + mysql5::QuoteTableName(TableName) + kLocks[LockType - 1]);
 }
@@ -294,7 +294,7 @@ bool IMySQL5_Connection::Flush(MySQL_FLUSH FlushType) {
                                           "TABLES WITH READ LOCK"};
   ClearError();
   if (FlushType < MY_FLUSH_ALL || FlushType > MY_FLUSH_TABLES_WITH_READ_LOCK) {
-    return Fail(5, "Invalid procedure call or argument: flush type " + std::to_string(FlushType));
+    return Fail(kErrInvalidArgument, "Invalid procedure call or argument: flush type " + std::to_string(FlushType));
   }
   if (!Execute(std::string("FLUSH ") + kWhat[FlushType])) return false;
   return FlushType != MY_FLUSH_ALL || Execute("FLUSH TABLES");
@@ -305,7 +305,7 @@ std::shared_ptr<corvana::Recordset> IMySQL5_Connection::TableDiagnostics(std::st
   static constexpr const char* kWhat[] = {"ANALYZE TABLE ", "CHECK TABLE ", "OPTIMIZE TABLE ", "REPAIR TABLE "};
   ClearError();
   if (Diagnostics < MY_TABLE_ANALYZE || Diagnostics > MY_TABLE_REPAIR) {
-    Fail(5, "Invalid procedure call or argument: diagnostics " + std::to_string(Diagnostics));
+    Fail(kErrInvalidArgument, "Invalid procedure call or argument: diagnostics " + std::to_string(Diagnostics));
     return nullptr;
   }
   return RecordsetFromQuery(kWhat[Diagnostics - 1] + mysql5::QuoteTableName(TableName), StatementText::AsGiven,
@@ -455,7 +455,7 @@ std::string IMySQL5_Connection::Uptime() {
   if (!r || !r->FetchRow() || r->FieldCount() < 2) return {};
   const std::string seconds = r->Text(1);
   if (seconds.empty() || seconds.find_first_not_of("0123456789") != std::string::npos) {
-    Fail(13, "Type mismatch: uptime '" + seconds + "'");
+    Fail(kErrTypeMismatch, "Type mismatch: uptime '" + seconds + "'");
     return {};
   }
   return ExecScalar("select sec_to_time(" + seconds + ")");

@@ -273,7 +273,7 @@ bool IMySQL5_Connection::ExportToExcel(std::string_view SQL) {
     return Fail(e.Number(), e.Description());
   }
   if (!ShellOpen(path, workbookOpener_)) {
-    return Fail(429, "No application could be started to open the workbook " + path);
+    return Fail(kErrCannotCreateObject, "No application could be started to open the workbook " + path);
   }
   return true;
 }

@@ -35,7 +35,7 @@ int32_t IMySQL5_Recordset::FieldCount() const { return result_ ? result_->FieldC
 int64_t IMySQL5_Recordset::RecordCount() const { return result_ ? static_cast<int64_t>(result_->NumRows()) : 0; }
 
 const mysql5::Result& IMySQL5_Recordset::Rows(int32_t index) const {
-  if (!result_ || index < 0 || index >= result_->FieldCount()) throw Error(381, "Subscript out of range", "IMySQL5_Recordset");
+  if (!result_ || index < 0 || index >= result_->FieldCount()) throw Error(kErrBadPropertyIndex, "Subscript out of range", "IMySQL5_Recordset");
   return *result_;
 }
 

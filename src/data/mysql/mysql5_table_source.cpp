@@ -136,7 +136,7 @@ void TableSource::WriteChange(const Recordset&, RowChange& change) {
       Run(*session, "UPDATE " + target_ + " SET " + sets + " WHERE " + RowCondition(*session, change) + " LIMIT 1",
           "UpdateBatch");
       if (session->MatchedRows() == 0 || (session->MatchedRows() < 0 && session->AffectedRow() == 0)) {
-        throw Error(kErrRowNotFound,
+        throw Error(kErrRowNotLocated,
                     "Row cannot be located for updating. Some values may have been changed since it was last read.",
                     "UpdateBatch");
       }
@@ -145,7 +145,7 @@ void TableSource::WriteChange(const Recordset&, RowChange& change) {
     case adRecDeleted: {
       Run(*session, "DELETE FROM " + target_ + " WHERE " + RowCondition(*session, change) + " LIMIT 1", "UpdateBatch");
       if (session->AffectedRow() == 0) {
-        throw Error(kErrRowNotFound,
+        throw Error(kErrRowNotLocated,
                     "Row cannot be located for deleting. Some values may have been changed since it was last read.",
                     "UpdateBatch");
       }

@@ -28,8 +28,6 @@
 
 namespace corvana::mysql5 {
 
-inline constexpr int32_t kErrRowNotFound = -2147217864;
-
 // Appends (or replaces) the rows of a result in an open recordset whose fields were made from
 // `columns` (the result's own, or those of an earlier run of the same query).
 void LoadResultRows(Recordset& recordset, Result& result, const std::vector<ColumnInfo>& columns, LoadMode mode);

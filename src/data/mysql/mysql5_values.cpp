@@ -7,6 +7,7 @@
 
 #include <corvana/data/recordset/recordset.h>
 #include <corvana/platform/error.h>
+#include <corvana/util/sql_text.h>
 
 namespace corvana::mysql5 {
 
@@ -56,7 +57,7 @@ bool Fraction(std::string_view s, size_t pos, int64_t& micros) {
 // Splits a Date into whole days and microseconds of the day, on the continuous axis.
 void SplitDate(Date value, int64_t& day, int64_t& micros) {
   const double linear = value.Linear();
-  if (!std::isfinite(linear)) throw Error(5, "Invalid procedure call or argument", "MySQL date");
+  if (!std::isfinite(linear)) throw Error(kErrInvalidArgument, "Invalid procedure call or argument", "MySQL date");
   const double whole = std::floor(linear);
   day = static_cast<int64_t>(whole);
   micros = std::llround((linear - whole) * static_cast<double>(kMicrosPerDay));
@@ -131,7 +132,7 @@ void Decode(Sink& sink, const ColumnInfo& column, const char* data, size_t lengt
       const auto r = std::from_chars(data, data + length, v);
       if (r.ec != std::errc() || r.ptr != data + length) ThrowBadCell(column, text);
       if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        throw Error(6, "Overflow: column '" + column.name + "' holds " + std::string(text), "MySQL");
+        throw Error(kErrOverflow, "Overflow: column '" + column.name + "' holds " + std::string(text), "MySQL");
       }
       sink.Int(static_cast<int64_t>(v));
       return;
@@ -236,7 +237,7 @@ std::string DateTimeText(Date value) {
 
 std::string TimeText(Date value) {
   const double linear = value.Linear();
-  if (!std::isfinite(linear)) throw Error(5, "Invalid procedure call or argument", "MySQL time");
+  if (!std::isfinite(linear)) throw Error(kErrInvalidArgument, "Invalid procedure call or argument", "MySQL time");
   int64_t total = std::llround(linear * static_cast<double>(kMicrosPerDay));
   std::string out;
   if (total < 0) {
@@ -273,30 +274,17 @@ std::string NumberText(const Variant& value) {
       std::to_chars_result r{};
       if (value.VarType() == vbSingle) {
         const float f = CSng(value);
-        if (!std::isfinite(f)) throw Error(6, "Overflow", "MySQL");
+        if (!std::isfinite(f)) throw Error(kErrOverflow, "Overflow", "MySQL");
         r = std::to_chars(buf, buf + sizeof buf, f);
       } else {
         const double d = CDbl(value);
-        if (!std::isfinite(d)) throw Error(6, "Overflow", "MySQL");
+        if (!std::isfinite(d)) throw Error(kErrOverflow, "Overflow", "MySQL");
         r = std::to_chars(buf, buf + sizeof buf, d);
       }
       return std::string(buf, r.ptr);
     }
-    default: throw Error(13, "Type mismatch", "MySQL");
+    default: throw Error(kErrTypeMismatch, "Type mismatch", "MySQL");
   }
-}
-
-std::string HexLiteral(std::span<const uint8_t> bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2 + 3);
-  out += "X'";
-  for (uint8_t b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  out += '\'';
-  return out;
 }
 
 Variant DecodeCell(const ColumnInfo& column, const char* data, size_t length) {

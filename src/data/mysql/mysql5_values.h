@@ -24,6 +24,7 @@
 #include <corvana/data/mysql/mysql5_bridge.h>
 #include <corvana/framework/date.h>
 #include <corvana/framework/variant.h>
+#include <corvana/util/sql_text.h>
 
 namespace corvana {
 class RecordsetLoader;
@@ -43,8 +44,6 @@ std::string TimeText(Date value);
 // Currency with its four decimals, Booleans as 1/0. Error 6 for infinities and NaN, 13 for a value
 // that is no number.
 std::string NumberText(const Variant& value);
-// X'0A1B...'
-std::string HexLiteral(std::span<const uint8_t> bytes);
 
 // The value of one cell (nullptr data: Null) as the column's recordset type.
 Variant DecodeCell(const ColumnInfo& column, const char* data, size_t length);

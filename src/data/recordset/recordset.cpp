@@ -11,6 +11,7 @@
 #include <corvana/data/recordset/recordset_sort.h>
 #include <corvana/data/recordset/recordset_table.h>
 #include <corvana/data/recordset/recordset_xml.h>
+#include <corvana/platform/invariant.h>
 
 namespace corvana {
 
@@ -216,7 +217,7 @@ void Recordset::Save(const std::string& destination, PersistFormatEnum persistFo
   RequireOpen("Save");
   if (persistFormat != adPersistXML) ThrowAdoError(adErrFeatureNotAvailable, "Save", "only XML is supported");
   std::error_code ec;
-  if (std::filesystem::exists(destination, ec)) ThrowAdoError(58, "Save", destination);
+  if (std::filesystem::exists(destination, ec)) ThrowAdoError(kErrFileExists, "Save", destination);
   {
     std::ofstream out(destination, std::ios::binary);
     if (!out) ThrowAdoError(adErrWriteFile, "Save", destination);
@@ -297,6 +298,26 @@ void Recordset::SyncChanges() const {
     if (atEof) position_ = static_cast<int64_t>(view_.size());
     seenRows_ = t.RowCount();
   }
+  CheckView(ViewCheck::Rows);
+}
+
+void Recordset::CheckView(ViewCheck depth) const {
+  if (!kCheckInvariants) return;
+  const auto size = static_cast<int64_t>(view_.size());
+  CORVANA_ASSERT_INVARIANT(position_ >= -1 && position_ <= size, "the position lies between BOF and EOF");
+  if (depth == ViewCheck::Position) return;
+  const Table& t = *table_;
+  CORVANA_ASSERT_INVARIANT(seenRows_ == t.RowCount() && seenRemovals_ == t.removals && seenRestores_ == t.restores,
+                           "a synchronised view has seen every change of its table");
+  std::vector<bool> listed(t.RowCount(), false);
+  for (size_t k = 0; k < view_.size(); ++k) {
+    const uint32_t r = view_[k];
+    CORVANA_ASSERT_INVARIANT(r < t.RowCount(), "the view lists rows of its table");
+    CORVANA_ASSERT_INVARIANT(!listed[r], "the view lists a row once");
+    listed[r] = true;
+    CORVANA_ASSERT_INVARIANT(t.Visible(r) || static_cast<int64_t>(k) == position_,
+                             "only the current record may be a deleted one");
+  }
 }
 
 bool Recordset::PassesFilter(uint32_t row) const {
@@ -339,6 +360,7 @@ void Recordset::RebuildView(bool keepCurrent) const {
     const int64_t index = IndexOfRow(current);
     if (index >= 0) position_ = index;
   }
+  CheckView(ViewCheck::Rows);
 }
 
 int64_t Recordset::IndexOfRow(uint32_t row) const {
@@ -349,6 +371,7 @@ int64_t Recordset::IndexOfRow(uint32_t row) const {
 bool Recordset::DropCurrentIfGone() {
   if (!CurrentGone()) return false;
   view_.erase(view_.begin() + position_);
+  CheckView(ViewCheck::Position);
   return true;
 }
 
@@ -369,6 +392,7 @@ void Recordset::MoveTo(int64_t index, EventReasonEnum reason) {
   } else {
     position_ = std::clamp<int64_t>(index, -1, size);
   }
+  CheckView(ViewCheck::Position);
   ResetChunks();
   RaiseMoveComplete(reason);
 }
@@ -376,7 +400,7 @@ void Recordset::MoveTo(int64_t index, EventReasonEnum reason) {
 uint32_t Recordset::RowOfBookmark(const Variant& bookmark, std::string_view operation) const {
   double value = 0;
   try {
-    if (!bookmark.IsNumber()) throw Error(13, "Type mismatch");
+    if (!bookmark.IsNumber()) throw Error(kErrTypeMismatch, "Type mismatch");
     value = CDbl(bookmark);
   } catch (const Error&) {
     ThrowAdoError(adErrInvalidArgument, operation, "not a bookmark");
@@ -762,6 +786,7 @@ void Recordset::AddNew() {
   view_.push_back(row);
   seenRows_ = table_->RowCount();
   position_ = static_cast<int64_t>(view_.size()) - 1;
+  CheckView(ViewCheck::Position);
   edit_ = std::make_unique<EditBuffer>();
   edit_->row = row;
   edit_->adding = true;

@@ -361,6 +361,11 @@ class Recordset {
   std::vector<uint32_t> PendingRows(AffectEnum affectRecords, std::string_view operation) const;
 
   // View maintenance.
+  enum class ViewCheck { Position, Rows };
+  // Asserts the view's invariants in debug builds: the position lies in [-1, size] (BOF .. EOF);
+  // with Rows also that the view lists live table rows, each once, all visible but the current one
+  // (a record deleted while current stays until the next move), and has seen the table's changes.
+  void CheckView(ViewCheck depth) const;
   CORVANA_INTERNAL void Sync() const;
   void SyncChanges() const;  // Sync's work when the table changed
   void RebuildView(bool keepCurrent) const;

@@ -25,7 +25,7 @@ std::string AdoErrorText(int32_t number) {
     case adErrInvalidConnection:
       return "The connection cannot be used to perform this operation. It is either closed or invalid in this context.";
     case adErrMultipleStep: return "Multiple-step operation generated errors. Check each status value.";
-    case 58: return "File already exists";
+    case kErrFileExists: return "File already exists";
     default: return "Unexpected error.";
   }
 }

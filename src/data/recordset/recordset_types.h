@@ -171,8 +171,13 @@ enum AdoErrorNumber : int32_t {
   adErrObjectClosed = 3704,
   adErrObjectOpen = 3705,
   adErrInvalidConnection = 3709,
+  adErrStillExecuting = 3711,
   adErrMultipleStep = -2147217887,
 };
+
+// A change refused because the row it was read from has changed or gone in the table since: "Row
+// cannot be located for updating. Some values may have been changed since it was last read."
+inline constexpr int32_t kErrRowNotLocated = -2147217864;
 
 // Raises the host's error `number` with its standard text; `detail`, when given, follows the text.
 [[noreturn]] void ThrowAdoError(int32_t number, std::string_view source, std::string_view detail = {});

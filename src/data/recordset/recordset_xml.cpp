@@ -15,6 +15,7 @@
 
 #include <corvana/framework/date.h>
 #include <corvana/platform/utf8.h>
+#include <corvana/util/hex.h>
 
 namespace corvana::recordset_detail {
 
@@ -138,10 +139,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
       case '"': out += "&quot;"; break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          static const char hex[] = "0123456789ABCDEF";
           out += "&#x";
-          if (c >= 16) out += hex[c >> 4];
-          out += hex[c & 15];
+          AppendHexNumber(out, c, 1);
           out += ';';
         } else {
           out += ch;
@@ -218,11 +217,8 @@ void AppendSlot(std::string& out, const FieldInfo& f, Slot s) {
 void AppendValue(std::string& out, const Variant& v) {
   if (v.IsEmpty()) return;  // an adVariant Empty: present and blank
   if (v.IsByteArray()) {
-    static const char hex[] = "0123456789abcdef";
-    for (uint8_t b : v.ByteArray()) {
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    }
+    const std::vector<uint8_t>& bytes = v.ByteArray();
+    AppendHex(out, bytes.data(), bytes.size(), HexCase::Lower);
   } else if (v.IsString()) {
     AppendEscaped(out, v.StringView());
   } else {
@@ -585,19 +581,6 @@ std::optional<Date> ParseIsoDate(std::string_view s) {
   return Date::FromParts(p);
 }
 
-std::optional<std::vector<uint8_t>> ParseHex(std::string_view s) {
-  if (s.size() % 2) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(s.size() / 2);
-  for (size_t i = 0; i < s.size(); i += 2) {
-    uint8_t b = 0;
-    auto [end, ec] = std::from_chars(s.data() + i, s.data() + i + 2, b, 16);
-    if (ec != std::errc() || end != s.data() + i + 2) return std::nullopt;
-    bytes.push_back(b);
-  }
-  return bytes;
-}
-
 // The Variant a cell's attribute text stands for, in the field's type.
 Variant ParseCell(XmlParser& parser, const FieldInfo& f, const std::string& text) {
   auto bad = [&]() -> Variant { parser.Fail("'" + text + "' is not a value of field '" + f.name + "'"); };
@@ -634,7 +617,7 @@ Variant ParseCell(XmlParser& parser, const FieldInfo& f, const std::string& text
     case CellKind::Value: break;
   }
   if (f.IsBinary()) {
-    std::optional<std::vector<uint8_t>> bytes = ParseHex(text);
+    std::optional<std::vector<uint8_t>> bytes = HexToBytesExact(text);
     if (!bytes) return bad();
     return Variant(std::move(*bytes));
   }

@@ -11,6 +11,7 @@
 #include <corvana/platform/application.h>
 #include <corvana/platform/png_writer.h>
 #include <corvana/render/picture.h>
+#include <corvana/util/sql_text.h>
 
 namespace corvana::sqlite3_detail {
 
@@ -174,7 +175,7 @@ void Bind(sqlite3_stmt* stmt, int index, const Variant& value, std::string_view 
       }
       break;
   }
-  throw Error{13, "Type mismatch: a " + TypeName(value) + " cannot be stored in the database", std::string(source)};
+  throw Error{kErrTypeMismatch, "Type mismatch: a " + TypeName(value) + " cannot be stored in the database", std::string(source)};
 }
 
 Variant ColumnValue(sqlite3_stmt* stmt, int column) {
@@ -261,15 +262,7 @@ std::string SqlLiteral(const Variant& value) {
   const std::shared_ptr<Picture> picture = value.IsObject() ? value.ObjectAs<Picture>() : nullptr;
   if (value.IsByteArray() || picture) {
     const std::vector<uint8_t> bytes = picture ? PictureBytes(*picture) : value.ByteArray();
-    static const char* const kDigits = "0123456789ABCDEF";
-    std::string out = "X'";
-    out.reserve(bytes.size() * 2 + 3);
-    for (uint8_t b : bytes) {
-      out += kDigits[b >> 4];
-      out += kDigits[b & 15];
-    }
-    out += '\'';
-    return out;
+    return HexLiteral(bytes);
   }
   return QuoteLiteral(CStr(value));
 }

@@ -7,18 +7,20 @@
 #include <exception>
 #include <new>
 
+#include <corvana/data/recordset/recordset_types.h>
 #include <corvana/framework/event.h>
 #include <corvana/platform/error.h>
 
 namespace corvana {
 
+// The classes' names for the host's numbers (platform/error.h, the recordset's adErr... table).
 enum SQLite3ErrorNumber : int32_t {
-  kSQLiteErrInvalidCall = 5,     // an argument the operation cannot use
-  kSQLiteErrFileNotFound = 53,   // a file to read does not exist
-  kSQLiteErrFileExists = 58,     // a copy would overwrite an existing file
-  kSQLiteErrFileAccess = 75,     // a file cannot be read or written
-  kSQLiteErrNotOpen = 3704,      // the database (or recordset) is not open
-  kSQLiteErrBusy = 3711,         // a long operation of this connection is still running
+  kSQLiteErrInvalidCall = kErrInvalidArgument,  // an argument the operation cannot use
+  kSQLiteErrFileNotFound = kErrNoSuchFile,      // a file to read does not exist
+  kSQLiteErrFileExists = kErrFileExists,        // a copy would overwrite an existing file
+  kSQLiteErrFileAccess = kErrPathAccess,        // a file cannot be read or written
+  kSQLiteErrNotOpen = adErrObjectClosed,        // the database (or recordset) is not open
+  kSQLiteErrBusy = adErrStillExecuting,         // a long operation of this connection is still running
 };
 
 // Runs a member's work. A failure is handed to `report` as an Error (unless the object died in the
@@ -31,7 +33,7 @@ R StoreFailures(const Liveness& liveness, R failed, F&& body, Report&& report) {
   } catch (const Error& e) {
     if (alive) report(e);
   } catch (const std::bad_alloc&) {
-    if (alive) report(Error{7, "Out of memory"});
+    if (alive) report(Error{kErrOutOfMemory, "Out of memory"});
   } catch (const std::exception& e) {
     if (alive) report(Error{kSQLiteErrInvalidCall, e.what()});
   }

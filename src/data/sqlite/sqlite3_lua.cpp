@@ -67,7 +67,7 @@ void PushVariant(lua_State* L, const Variant& value) {
 }  // namespace
 
 LuaInterpreter::LuaInterpreter() : L_(luaL_newstate()) {
-  if (!L_) throw Error{7, "Out of memory", "Lua"};
+  if (!L_) throw Error{kErrOutOfMemory, "Out of memory", "Lua"};
   const luaL_Reg libraries[] = {
       {LUA_GNAME, luaopen_base},         {LUA_COLIBNAME, luaopen_coroutine}, {LUA_TABLIBNAME, luaopen_table},
       {LUA_STRLIBNAME, luaopen_string},  {LUA_MATHLIBNAME, luaopen_math},    {LUA_UTF8LIBNAME, luaopen_utf8},
@@ -91,7 +91,7 @@ LuaInterpreter::LuaInterpreter() : L_(luaL_newstate()) {
   }
   if (luaL_dostring(L_, kTextOnlyLoad) != LUA_OK) {
     lua_close(L_);
-    throw Error{5, "The script interpreter cannot be prepared", "Lua"};
+    throw Error{kErrInvalidArgument, "The script interpreter cannot be prepared", "Lua"};
   }
 }
 
@@ -122,7 +122,7 @@ std::string LuaInterpreter::ToString(const Variant& indexOrName) {
   } else {
     index = CLng(indexOrName);
     const int top = lua_gettop(L_);
-    if (index == 0 || index > top || -index > top) throw Error{9, "Subscript out of range", "Lua"};
+    if (index == 0 || index > top || -index > top) throw Error{kErrSubscriptOutOfRange, "Subscript out of range", "Lua"};
   }
   std::string text;
   if (!lua_isnil(L_, index)) {
@@ -144,7 +144,7 @@ double LuaInterpreter::ToNumber(const Variant& indexOrName) {
   }
   const int index = CLng(indexOrName);
   const int top = lua_gettop(L_);
-  if (index == 0 || index > top || -index > top) throw Error{9, "Subscript out of range", "Lua"};
+  if (index == 0 || index > top || -index > top) throw Error{kErrSubscriptOutOfRange, "Subscript out of range", "Lua"};
   return lua_tonumberx(L_, index, nullptr);
 }
 
@@ -156,7 +156,7 @@ std::string LuaInterpreter::StringPrintF(std::string_view format, std::span<cons
   if (status != LUA_OK) ThrowLua(L_, status);
   if (!lua_checkstack(L_, static_cast<int>(values.size()) + 2)) {
     lua_pop(L_, 1);
-    throw Error{7, "Out of memory", "Lua"};
+    throw Error{kErrOutOfMemory, "Out of memory", "Lua"};
   }
   lua_pushlstring(L_, format.data(), format.size());
   for (const Variant& v : values) PushVariant(L_, v);

@@ -244,7 +244,7 @@ std::string SQLite3_Recordset::FieldDeclType(int32_t Index) const {
 Variant SQLite3_Recordset::FieldValue(int32_t Index) {
   return Guarded(Variant(), [&] {
     EnsureRun();
-    if (Index < 0 || Index >= FieldCount()) throw Error{9, "Subscript out of range", "FieldValue"};
+    if (Index < 0 || Index >= FieldCount()) throw Error{kErrSubscriptOutOfRange, "Subscript out of range", "FieldValue"};
     if (position_ != Position::OnRow) ThrowNoRow("FieldValue");
     return ColumnValue(stmt_->Get(), Index);
   });
@@ -253,7 +253,7 @@ Variant SQLite3_Recordset::FieldValue(int32_t Index) {
 std::vector<uint8_t> SQLite3_Recordset::BlobData(int32_t Index) {
   return Guarded(std::vector<uint8_t>(), [&] {
     EnsureRun();
-    if (Index < 0 || Index >= FieldCount()) throw Error{9, "Subscript out of range", "BlobData"};
+    if (Index < 0 || Index >= FieldCount()) throw Error{kErrSubscriptOutOfRange, "Subscript out of range", "BlobData"};
     if (position_ != Position::OnRow) ThrowNoRow("BlobData");
     sqlite3_stmt* stmt = stmt_->Get();
     const auto* data = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, Index));
@@ -340,10 +340,10 @@ std::string SQLite3_Recordset::DeleteStmt(const corvana::Recordset& Rs) {
 bool SQLite3_Recordset::LoadFileFromDB(int32_t Index, const std::string& FileName) {
   return Guarded(false, [&] {
     EnsureRun();
-    if (Index < 0 || Index >= FieldCount()) throw Error{9, "Subscript out of range", "LoadFileFromDB"};
+    if (Index < 0 || Index >= FieldCount()) throw Error{kErrSubscriptOutOfRange, "Subscript out of range", "LoadFileFromDB"};
     if (position_ != Position::OnRow) ThrowNoRow("LoadFileFromDB");
     sqlite3_stmt* stmt = stmt_->Get();
-    if (sqlite3_column_type(stmt, Index) == SQLITE_NULL) throw Error{94, "Invalid use of Null", "LoadFileFromDB"};
+    if (sqlite3_column_type(stmt, Index) == SQLITE_NULL) throw Error{kErrInvalidUseOfNull, "Invalid use of Null", "LoadFileFromDB"};
     const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, Index));
     WriteFileReplacing(FileName, std::string_view(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(stmt, Index))));
     return true;

@@ -218,6 +218,20 @@ void HeadlessBackend::Present(NativeWindowId id, const PixelBuffer& composed) {
   if (it == natives_.end()) return;
   it->second.presented = composed;
   ++it->second.present_count;
+  it->second.changed.assign(1, Rect{0, 0, composed.width, composed.height});
+}
+
+void HeadlessBackend::PresentChanged(NativeWindowId id, const PixelBuffer& composed, std::span<const Rect> changed) {
+  auto it = natives_.find(id);
+  if (it == natives_.end()) return;
+  NativeRecord& native = it->second;
+  if (native.presented.width != composed.width || native.presented.height != composed.height) {
+    Present(id, composed);
+    return;
+  }
+  CopyArea(native.presented, composed, changed);
+  ++native.present_count;
+  native.changed.assign(changed.begin(), changed.end());
 }
 
 void HeadlessBackend::SetNativeFrame(NativeWindowId id, FrameStyle style) {

@@ -31,6 +31,7 @@ class HeadlessBackend : public Backend {
     NativeWindowSpec desc;  // kept current: bounds, title, visibility, opacity
     PixelBuffer presented;  // the last composed image presented
     int present_count = 0;
+    std::vector<Rect> changed;  // what the last present copied (the whole image for Present)
     WindowState state = WindowState::Normal;  // the last state the Application set
     bool has_hit_tester = false;
   };
@@ -86,6 +87,7 @@ class HeadlessBackend : public Backend {
   void RestackNativeWindows(std::span<const NativeWindowId> bottom_to_top) override;
   void ActivateNativeWindow(NativeWindowId id) override { focused_native_ = id; }
   void Present(NativeWindowId id, const PixelBuffer& composed) override;
+  void PresentChanged(NativeWindowId id, const PixelBuffer& composed, std::span<const Rect> changed) override;
   void SetNativeFrame(NativeWindowId id, FrameStyle style) override;
   void SetNativeResizable(NativeWindowId id, bool resizable) override;
   void SetNativeHitTester(NativeWindowId id, HitTester tester) override;

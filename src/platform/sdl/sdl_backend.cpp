@@ -8,8 +8,10 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #include <corvana/platform/application.h>
+#include <corvana/platform/compose.h>
 #include <corvana/platform/error.h>
 #include <corvana/platform/sdl/sdl_keys.h>
 #include <corvana/platform/sdl/sdl_sound.h>
@@ -85,6 +87,11 @@ struct SdlBackend::Impl {
     std::deque<Point> set_sizes;
     uint8_t opacity = 255;
     PixelBuffer image;  // last presented, repainted on expose
+    // The window surface the whole image was last converted into: parts of the image go only
+    // into that very surface, a new one (after a resize) takes the whole image first.
+    SDL_Surface* filled_surface = nullptr;
+    int filled_width = 0;
+    int filled_height = 0;
     HitTester hit_tester;
   };
 
@@ -112,6 +119,8 @@ struct SdlBackend::Impl {
   }
 
   void Blit(Native& n);
+  // Converts and shows only `area` of the image when the surface already holds the rest.
+  void Blit(Native& n, std::span<const Rect> area);
   void ShowWithoutFocus(Native& n);
   void Collect(std::vector<NativeEvent>& events);
   void Translate(const SDL_Event& e, std::vector<NativeEvent>& events);
@@ -408,21 +417,68 @@ void SdlBackend::Present(NativeWindowId id, const PixelBuffer& composed) {
   if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_SHOWN) impl_->Blit(*n);
 }
 
+void SdlBackend::PresentChanged(NativeWindowId id, const PixelBuffer& composed, std::span<const Rect> changed) {
+  Impl::Native* n = impl_->Find(id);
+  if (n == nullptr) return;
+  if (n->image.width != composed.width || n->image.height != composed.height) {
+    Present(id, composed);
+    return;
+  }
+  CopyArea(n->image, composed, changed);
+  if (SDL_GetWindowFlags(n->window) & SDL_WINDOW_SHOWN) impl_->Blit(*n, changed);
+}
+
+namespace {
+
+// Converts the given rectangles of `image` into the same places of a window surface; the parts that
+// do not fit on both are left out. Returns what it converted.
+std::vector<SDL_Rect> ConvertInto(SDL_Surface* surface, const PixelBuffer& image, std::span<const Rect> area) {
+  const Rect fits{0, 0, std::min(surface->w, image.width), std::min(surface->h, image.height)};
+  std::vector<SDL_Rect> done;
+  done.reserve(area.size());
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) ThrowSdl("Cannot draw into a window");
+  int rc = 0;
+  for (const Rect& a : area) {
+    const Rect r = a.Intersect(fits);
+    if (r.IsEmpty()) continue;
+    const auto* from = reinterpret_cast<const uint8_t*>(image.Row(r.top) + r.left);
+    auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.top) * surface->pitch +
+               r.left * surface->format->BytesPerPixel;
+    rc |= SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, from, image.width * 4,
+                            surface->format->format, to, surface->pitch);
+    done.push_back(SDL_Rect{r.left, r.top, r.Width(), r.Height()});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (rc != 0) ThrowSdl("Cannot convert pixels for the window");
+  return done;
+}
+
+}  // namespace
+
 void SdlBackend::Impl::Blit(Native& n) {
   SDL_Surface* surface = SDL_GetWindowSurface(n.window);
   if (surface == nullptr) ThrowSdl("Cannot draw into a window");
   // The window may already have a new size the Application has not composed for yet: copy what
   // fits, the next Present brings the rest.
-  int w = std::min(surface->w, n.image.width);
-  int h = std::min(surface->h, n.image.height);
-  if (w > 0 && h > 0) {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) ThrowSdl("Cannot draw into a window");
-    int rc = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, n.image.pixels.data(), n.image.width * 4,
-                               surface->format->format, surface->pixels, surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (rc != 0) ThrowSdl("Cannot convert pixels for the window");
-  }
+  const Rect whole{0, 0, n.image.width, n.image.height};
+  ConvertInto(surface, n.image, std::span<const Rect>(&whole, 1));
   if (SDL_UpdateWindowSurface(n.window) != 0) ThrowSdl("Cannot show a window's pixels");
+  n.filled_surface = surface;
+  n.filled_width = surface->w;
+  n.filled_height = surface->h;
+}
+
+void SdlBackend::Impl::Blit(Native& n, std::span<const Rect> area) {
+  SDL_Surface* surface = SDL_GetWindowSurface(n.window);
+  if (surface == nullptr) ThrowSdl("Cannot draw into a window");
+  if (surface != n.filled_surface || surface->w != n.filled_width || surface->h != n.filled_height) {
+    Blit(n);
+    return;
+  }
+  const std::vector<SDL_Rect> shown = ConvertInto(surface, n.image, area);
+  if (shown.empty()) return;
+  if (SDL_UpdateWindowSurfaceRects(n.window, shown.data(), static_cast<int>(shown.size())) != 0)
+    ThrowSdl("Cannot show a window's pixels");
 }
 
 // ---------------------------------------------------------------------------------------------

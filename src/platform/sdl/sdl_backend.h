@@ -74,6 +74,7 @@ class SdlBackend final : public Backend {
   void RestackNativeWindows(std::span<const NativeWindowId> bottom_to_top) override;
   void ActivateNativeWindow(NativeWindowId id) override;
   void Present(NativeWindowId id, const PixelBuffer& composed) override;
+  void PresentChanged(NativeWindowId id, const PixelBuffer& composed, std::span<const Rect> changed) override;
   void SetNativeFrame(NativeWindowId id, FrameStyle style) override;
   void SetNativeResizable(NativeWindowId id, bool resizable) override;
   // Throws Error when the desktop cannot move windows for the application.

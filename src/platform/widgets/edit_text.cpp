@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <corvana/platform/invariant.h>
 #include <corvana/platform/utf8.h>
 
 namespace corvana {
@@ -61,6 +62,7 @@ size_t EditText::Fenwick::Find(size_t value) const {
 EditText::EditText(bool multiline) : multiline_(multiline) {
   paragraphs_.push_back(Para{"", 0, Break::None, {LineMark{0, 0}}});
   RebuildIndex();
+  CheckInvariants();
 }
 
 std::string_view EditText::BreakText(Break b) {
@@ -105,6 +107,7 @@ void EditText::SetText(std::string_view text) {
   paragraphs_ = Split(text);
   for (Para& p : paragraphs_) WrapParagraph(p);
   RebuildIndex();
+  CheckInvariants();
 }
 
 std::string EditText::Text() const {
@@ -139,6 +142,7 @@ void EditText::Wrap(const WrapSettings& settings) {
   wrap_ = settings;
   for (Para& p : paragraphs_) WrapParagraph(p);
   RebuildIndex();
+  CheckInvariants();
 }
 
 void EditText::WrapParagraph(Para& para) const {
@@ -217,6 +221,8 @@ size_t EditText::Replace(size_t start, size_t end, std::string_view text) {
   ParagraphView a = ParagraphAt(start);
   ParagraphView b = ParagraphAt(end);
   // A position inside a break (only its start is possible after Snap) edits the paragraph's end.
+  CORVANA_ASSERT_INVARIANT(start - a.start <= a.chars && end - b.start <= b.chars,
+                           "a snapped position is never past its paragraph's text");
   size_t off_a = std::min(start - a.start, a.chars);
   size_t off_b = std::min(end - b.start, b.chars);
   std::vector<Para> inserted = Split(text);
@@ -239,6 +245,7 @@ size_t EditText::Replace(size_t start, size_t end, std::string_view text) {
       lines_index_.Add(a.index, line_delta);
       total_lines_ = static_cast<size_t>(static_cast<long long>(total_lines_) + line_delta);
     }
+    CheckInvariants();
     return start + inserted_chars;
   }
 
@@ -275,6 +282,7 @@ size_t EditText::Replace(size_t start, size_t end, std::string_view text) {
   }
   for (size_t k = first; k <= last && k < paragraphs_.size(); ++k) WrapParagraph(paragraphs_[k]);
   RebuildIndex();
+  CheckInvariants();
   return Snap(start + inserted_chars);
 }
 
@@ -300,6 +308,40 @@ std::string EditText::Substring(size_t start, size_t end) const {
     pos = p.start;
   }
   return out;
+}
+
+void EditText::CheckInvariants() const {
+  if (!kCheckInvariants) return;
+  CORVANA_ASSERT_INVARIANT(!paragraphs_.empty(), "a text has at least one paragraph");
+  CORVANA_ASSERT_INVARIANT(multiline_ || paragraphs_.size() == 1, "a single-line text is one paragraph");
+  CORVANA_ASSERT_INVARIANT(chars_index_.Size() == paragraphs_.size() && lines_index_.Size() == paragraphs_.size(),
+                           "the indexes cover every paragraph");
+  size_t chars = 0;
+  size_t lines = 0;
+  for (size_t k = 0; k < paragraphs_.size(); ++k) {
+    const Para& p = paragraphs_[k];
+    const bool last = k + 1 == paragraphs_.size();
+    CORVANA_ASSERT_INVARIANT(last == (p.brk == Break::None), "every paragraph but the last ends in a break");
+    CORVANA_ASSERT_INVARIANT(!p.lines.empty() && p.lines[0].chr == 0 && p.lines[0].byte == 0,
+                             "a paragraph's first line starts at its start");
+    // One walk over the text finds every line start on a character boundary, in order.
+    size_t chr = 0;
+    size_t byte = 0;
+    for (size_t line = 1; line < p.lines.size(); ++line) {
+      const LineMark& mark = p.lines[line];
+      CORVANA_ASSERT_INVARIANT(mark.chr > p.lines[line - 1].chr && mark.chr <= p.chars,
+                               "lines start at increasing offsets inside their paragraph");
+      for (; chr < mark.chr && byte < p.text.size(); ++chr) byte += utf8::CharLength(p.text, byte);
+      CORVANA_ASSERT_INVARIANT(chr == mark.chr && byte == mark.byte, "a line starts on a character boundary");
+    }
+    for (; byte < p.text.size(); ++chr) byte += utf8::CharLength(p.text, byte);
+    CORVANA_ASSERT_INVARIANT(chr == p.chars, "a paragraph's character count is its text's");
+    chars += ParaLength(p);
+    lines += p.lines.size();
+    CORVANA_ASSERT_INVARIANT(chars_index_.Prefix(k + 1) == chars && lines_index_.Prefix(k + 1) == lines,
+                             "the indexes hold the paragraphs' counts");
+  }
+  CORVANA_ASSERT_INVARIANT(total_chars_ == chars && total_lines_ == lines, "the totals are the paragraphs' sums");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,9 @@
 //    wrapping (no renderer, wrap width <= 0, or a single-line text) a paragraph is one line.
 //  - Two Fenwick trees over the paragraphs hold their character counts (break included) and their
 //    line counts, so position <-> paragraph and line <-> paragraph take O(log paragraphs).
+//  - A paragraph's character count is that of its text; its visual lines start at increasing
+//    character offsets whose byte offsets are character boundaries of the text.
+// CheckInvariants asserts all of them in debug builds after every change.
 //
 // Cost of an edit: a change inside one paragraph re-wraps that paragraph only and updates both
 // trees in O(log paragraphs); a change that adds or removes paragraphs also rebuilds the trees,
@@ -115,6 +118,7 @@ class EditText {
     std::vector<size_t> tree_;
   };
 
+  void CheckInvariants() const;
   void WrapParagraph(Para& para) const;
   void RebuildIndex();
   static size_t BreakChars(Break b) { return b == Break::None ? 0 : b == Break::CRLF ? 2 : 1; }
