@@ -92,7 +92,7 @@ void ApplyPropertyEffect(Control& control, PropertyEffect effect, std::string_vi
 const PropertyInfo& AssignableRow(const ControlClass& cls, std::string_view name) {
   const PropertyInfo* row = cls.FindByName(name);
   if (row == nullptr || !row->set)
-    throw Error(438, "Object doesn't support this property or method: " + std::string(name), cls.Name());
+    throw Error(kErrNotSupported, "Object doesn't support this property or method: " + std::string(name), cls.Name());
   return *row;
 }
 

@@ -86,9 +86,9 @@ void WriteValue(PropertyBag& bag, const std::string& key, const PropertyValue& v
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(53, "File not found: " + path, "SetProperty");
+  if (!in) throw Error(kErrNoSuchFile, "File not found: " + path, "SetProperty");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error(75, "Path/File access error: " + path, "SetProperty");
+  if (in.bad()) throw Error(kErrPathAccess, "Path/File access error: " + path, "SetProperty");
   return bytes;
 }
 
@@ -106,7 +106,7 @@ FontDesc ParseFontText(std::string_view text) {
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
-  if (parts.empty() || parts[0].empty()) throw Error(380, "Invalid property value: a font needs a name", "Font");
+  if (parts.empty() || parts[0].empty()) throw Error(kErrBadPropertyValue, "Invalid property value: a font needs a name", "Font");
   font.name = parts[0];
   for (size_t i = 1; i < parts.size(); ++i) {
     std::string word = LCase(parts[i]);
@@ -120,9 +120,9 @@ FontDesc ParseFontText(std::string_view text) {
       font.strikethrough = true;
     } else if (i == 1 && IsNumeric(Variant(parts[i]))) {
       font.size = CDbl(Variant(parts[i]));
-      if (font.size <= 0 || font.size > 2048) throw Error(380, "Invalid property value: font size", "Font");
+      if (font.size <= 0 || font.size > 2048) throw Error(kErrBadPropertyValue, "Invalid property value: font size", "Font");
     } else {
-      throw Error(380, "Invalid property value: unknown font attribute \"" + parts[i] + "\"", "Font");
+      throw Error(kErrBadPropertyValue, "Invalid property value: unknown font attribute \"" + parts[i] + "\"", "Font");
     }
   }
   return font;
@@ -218,7 +218,7 @@ Control::Control(Events& events) : events_(events) {}
 Control::~Control() { Terminate(); }
 
 void Control::Attach(ControlHost& host, Window& parent, const Rect& bounds) {
-  if (window_) throw Error(5, "Invalid procedure call or argument: the control is already placed", TypeName());
+  if (window_) throw Error(kErrInvalidArgument, "Invalid procedure call or argument: the control is already placed", TypeName());
   host_ = &host;
   window_ = std::make_unique<Window>(parent.App(), WindowOptions{.parent = &parent, .bounds = bounds, .title = {}, .visible = false});
   window_->SetHandler([this](Message& msg) { return OnMessage(msg); });
@@ -332,21 +332,21 @@ void Control::UpdateRunMode() {
 Variant Control::GetProperty(std::string_view name) const {
   const PropertyInfo* row = Class().FindByName(name);
   if (row == nullptr || row->name.empty())
-    throw Error(438, "Object doesn't support this property or method: " + std::string(name), TypeName());
+    throw Error(kErrNotSupported, "Object doesn't support this property or method: " + std::string(name), TypeName());
   return VariantOfValue(row->get(*this));
 }
 
 void Control::SetProperty(std::string_view name, const Variant& value) {
   const PropertyInfo* row = Class().FindByName(name);
   if (row == nullptr || row->name.empty())
-    throw Error(438, "Object doesn't support this property or method: " + std::string(name), TypeName());
+    throw Error(kErrNotSupported, "Object doesn't support this property or method: " + std::string(name), TypeName());
   SetProperty(name, ValueForRow(*row, value));
 }
 
 void Control::SetProperty(std::string_view name, const PropertyValue& value) {
   const PropertyInfo* row = Class().FindByName(name);
   if (row == nullptr || row->name.empty())
-    throw Error(438, "Object doesn't support this property or method: " + std::string(name), TypeName());
+    throw Error(kErrNotSupported, "Object doesn't support this property or method: " + std::string(name), TypeName());
   if (row->set) {
     row->set(*this, value);
     return;
@@ -359,7 +359,7 @@ void Control::SetProperty(std::string_view name, const PropertyValue& value) {
 // Common members
 
 Surface Control::hDC() {
-  if (!IsAttached()) throw Error(91, "Object variable or With block variable not set", TypeName());
+  if (!IsAttached()) throw Error(kErrObjectNotSet, "Object variable or With block variable not set", TypeName());
   return Surface(window_->BackingStore());
 }
 

@@ -17,11 +17,11 @@ const ControlRegistry::Entry* ControlRegistry::FindEntry(std::string_view typeNa
 }
 
 void ControlRegistry::Register(const ControlClass& cls, Factory factory) {
-  if (!factory) throw Error(5, "Invalid procedure call or argument: no factory for " + cls.Name(), "ControlRegistry");
+  if (!factory) throw Error(kErrInvalidArgument, "Invalid procedure call or argument: no factory for " + cls.Name(), "ControlRegistry");
   std::lock_guard lock(mutex_);
   if (const Entry* existing = FindEntry(cls.Name())) {
     if (existing->cls == &cls) return;
-    throw Error(5, "Invalid procedure call or argument: another control type is registered as \"" + cls.Name() + "\"",
+    throw Error(kErrInvalidArgument, "Invalid procedure call or argument: another control type is registered as \"" + cls.Name() + "\"",
                 "ControlRegistry");
   }
   entries_.push_back(Entry{&cls, std::move(factory)});
@@ -39,7 +39,7 @@ std::unique_ptr<Control> ControlRegistry::Create(std::string_view typeName) cons
     std::lock_guard lock(mutex_);
     const Entry* e = FindEntry(typeName);
     if (e == nullptr)
-      throw Error(429, "ActiveX component can't create object: unknown control type \"" + std::string(typeName) + "\"",
+      throw Error(kErrCannotCreateObject, "ActiveX component can't create object: unknown control type \"" + std::string(typeName) + "\"",
                   "ControlRegistry");
     factory = e->factory;
   }

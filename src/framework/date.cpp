@@ -57,7 +57,7 @@ long long FloorDiv(long long a, long long b) {
 long long FloorMod(long long a, long long b) { return a - FloorDiv(a, b) * b; }
 
 [[noreturn]] void ThrowInvalidCall(const char* source) {
-  throw Error(5, "Invalid procedure call or argument", source);
+  throw Error(kErrInvalidArgument, "Invalid procedure call or argument", source);
 }
 
 bool LinearInRange(double linear) { return linear >= Date::kMinSerial && linear < 2958466.0; }

@@ -60,7 +60,7 @@ void Extender::Width(int twips) { Move(Left(), Top(), twips, Height()); }
 void Extender::Height(int twips) { Move(Left(), Top(), Width(), twips); }
 
 void Extender::Move(int left, int top, int width, int height) {
-  if (width < 0 || height < 0) throw Error(380, "Invalid property value: a negative size", name_);
+  if (width < 0 || height < 0) throw Error(kErrBadPropertyValue, "Invalid property value: a negative size", name_);
   PixelBounds(Rect::FromSize(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)));
 }
 
@@ -79,7 +79,7 @@ int Extender::TabIndex() const {
 }
 
 void Extender::TabIndex(int value) {
-  if (value < 0) throw Error(380, "Invalid property value: TabIndex " + std::to_string(value), name_);
+  if (value < 0) throw Error(kErrBadPropertyValue, "Invalid property value: TabIndex " + std::to_string(value), name_);
   auto& order = form_->tab_order_;
   order.erase(std::find(order.begin(), order.end(), control_));
   size_t at = std::min(static_cast<size_t>(value), order.size());
@@ -179,7 +179,7 @@ void Form::UserMode(bool value) {
 
 void Form::ScaleMode(int16_t value) {
   if (value != vbTwips && value != vbPoints && value != vbPixels)
-    throw Error(380, "Invalid property value: ScaleMode " + std::to_string(value), name_);
+    throw Error(kErrBadPropertyValue, "Invalid property value: ScaleMode " + std::to_string(value), name_);
   scale_mode_ = value;
 }
 
@@ -189,7 +189,7 @@ int Form::Width() const { return PixelsToTwips(window_->Width()); }
 int Form::Height() const { return PixelsToTwips(window_->Height()); }
 
 void Form::Move(int left, int top, int width, int height) {
-  if (width < 0 || height < 0) throw Error(380, "Invalid property value: a negative size", name_);
+  if (width < 0 || height < 0) throw Error(kErrBadPropertyValue, "Invalid property value: a negative size", name_);
   window_->Bounds(
       Rect::FromSize(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)));
 }
@@ -223,7 +223,7 @@ void Form::Hide() {
 }
 
 intptr_t Form::ShowModal(Form* owner) {
-  if (modal_ || window_->Visible()) throw Error(400, "Form already displayed; can't show modally", name_);
+  if (modal_ || window_->Visible()) throw Error(kErrAlreadyShown, "Form already displayed; can't show modally", name_);
   Window* owner_window = owner != nullptr ? &owner->GetWindow() : app_->ActiveWindow();
   if (owner_window == window_.get() || (owner_window != nullptr && owner_window->Kind() != WindowKind::TopLevel))
     owner_window = nullptr;
@@ -288,14 +288,14 @@ Control& Form::Add(std::string_view typeName, std::string name, const Placement&
 
 Control& Form::Insert(std::unique_ptr<Control> control, std::string name, const Placement& placement,
                       const PropertyBag* bag) {
-  if (!control) throw Error(91, "Object variable or With block variable not set", name_);
-  if (!IsControlName(name)) throw Error(380, "Invalid property value: \"" + name + "\" is not a control name", name_);
-  if (Controls(name) != nullptr) throw Error(727, "There is already a control with the name \"" + name + "\"", name_);
+  if (!control) throw Error(kErrObjectNotSet, "Object variable or With block variable not set", name_);
+  if (!IsControlName(name)) throw Error(kErrBadPropertyValue, "Invalid property value: \"" + name + "\" is not a control name", name_);
+  if (Controls(name) != nullptr) throw Error(kErrDuplicateControlName, "There is already a control with the name \"" + name + "\"", name_);
   Control* container = placement.Container;
   if (container != nullptr && (Find(*container) == nullptr || !container->Class().Traits().is_container))
-    throw Error(5, "Invalid procedure call or argument: \"" + name + "\" cannot be placed in that container", name_);
+    throw Error(kErrInvalidArgument, "Invalid procedure call or argument: \"" + name + "\" cannot be placed in that container", name_);
   if (placement.Width < 0 || placement.Height < 0)
-    throw Error(380, "Invalid property value: a negative size for \"" + name + "\"", name_);
+    throw Error(kErrBadPropertyValue, "Invalid property value: a negative size for \"" + name + "\"", name_);
 
   auto record = std::make_unique<Record>();
   record->control = std::move(control);
@@ -319,7 +319,7 @@ Control& Form::Insert(std::unique_ptr<Control> control, std::string name, const 
 }
 
 void Form::Remove(Control& control) {
-  if (Find(control) == nullptr) throw Error(5, "Invalid procedure call or argument: not a control of " + name_, name_);
+  if (Find(control) == nullptr) throw Error(kErrInvalidArgument, "Invalid procedure call or argument: not a control of " + name_, name_);
   for (Control* inner : Controls()) {
     if (Record* r = Find(*inner); r && r->extender->Container() == &control) Remove(*inner);
   }
@@ -355,7 +355,7 @@ Form::Record* Form::Find(const Control& control) const {
 
 Extender& Form::ExtenderOf(const Control& control) {
   Record* r = Find(control);
-  if (r == nullptr) throw Error(5, "Invalid procedure call or argument: not a control of " + name_, name_);
+  if (r == nullptr) throw Error(kErrInvalidArgument, "Invalid procedure call or argument: not a control of " + name_, name_);
   return *r->extender;
 }
 
@@ -402,7 +402,7 @@ bool Form::SelectNextControl(Direction direction) {
 
 void Form::SetDefault(Control* control, bool value) {
   if (value && !control->Class().Traits().acts_as_button)
-    throw Error(438, "Object doesn't support this property or method: Default", control->TypeName());
+    throw Error(kErrNotSupported, "Object doesn't support this property or method: Default", control->TypeName());
   Control* old = default_button_;
   if (value) {
     default_button_ = control;
@@ -417,7 +417,7 @@ void Form::SetDefault(Control* control, bool value) {
 
 void Form::SetCancel(Control* control, bool value) {
   if (value && !control->Class().Traits().acts_as_button)
-    throw Error(438, "Object doesn't support this property or method: Cancel", control->TypeName());
+    throw Error(kErrNotSupported, "Object doesn't support this property or method: Cancel", control->TypeName());
   if (value) {
     cancel_button_ = control;
   } else if (cancel_button_ == control) {

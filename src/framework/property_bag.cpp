@@ -10,7 +10,7 @@ namespace {
 std::string FoldKey(std::string_view key) { return LCase(key); }
 
 [[noreturn]] void ThrowTypeMismatch(std::string_view key) {
-  throw Error(13, "Type mismatch", "PropertyBag: " + std::string(key));
+  throw Error(kErrTypeMismatch, "Type mismatch", "PropertyBag: " + std::string(key));
 }
 
 bool SamePicture(const PicturePtr& a, const PicturePtr& b) {

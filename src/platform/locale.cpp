@@ -113,7 +113,7 @@ std::string ShortDateFromStrftime(const std::string& d_fmt) {
 
 LocaleData ReadLocale(const std::string& name) {
   LocaleHandle locale(newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0)));
-  if (!locale) throw Error(5, "The locale \"" + name + "\" is not installed", "Locale");
+  if (!locale) throw Error(kErrInvalidArgument, "The locale \"" + name + "\" is not installed", "Locale");
   const locale_t l = locale.get();
   LocaleData d;
   d.name = Item(_NL_LOCALE_NAME(LC_TIME), l);

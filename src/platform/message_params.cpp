@@ -42,7 +42,7 @@ bool IsLivePayload(const void* value, const std::type_info& type, bool want_writ
 }  // namespace detail
 
 uint32_t RegisterWindowMessage(std::string_view name) {
-  if (name.empty()) throw Error(5, "Invalid procedure call or argument: a message needs a name", "RegisterWindowMessage");
+  if (name.empty()) throw Error(kErrInvalidArgument, "Invalid procedure call or argument: a message needs a name", "RegisterWindowMessage");
   // Shared by every thread's Application: the one lock of the window system, held only for a lookup.
   static std::mutex mutex;
   static std::map<std::string, uint32_t, std::less<>> numbers;
@@ -50,7 +50,7 @@ uint32_t RegisterWindowMessage(std::string_view name) {
   auto it = numbers.find(name);
   if (it != numbers.end()) return it->second;
   if (numbers.size() >= 0x4000)
-    throw Error(5, "Invalid procedure call or argument: no registered message numbers are left", "RegisterWindowMessage");
+    throw Error(kErrInvalidArgument, "Invalid procedure call or argument: no registered message numbers are left", "RegisterWindowMessage");
   uint32_t number = kFirstRegisteredMessage + static_cast<uint32_t>(numbers.size());
   numbers.emplace(std::string(name), number);
   return number;

@@ -51,7 +51,7 @@ Barcode39Layout LayoutBarcode39(std::string_view StrCaption, int16_t X, int16_t 
   for (char c : StrCaption) {
     const char up = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (up == '*' || PatternOf(up) == nullptr) {
-      throw Error(5, "Invalid procedure call or argument: Code 39 cannot encode '" + std::string(1, c) + "'",
+      throw Error(kErrInvalidArgument, "Invalid procedure call or argument: Code 39 cannot encode '" + std::string(1, c) + "'",
                   "GenerateBarcode39");
     }
     text += up;

@@ -195,7 +195,7 @@ PixelBuffer DecodeJpeg(const uint8_t* data, size_t size) {
 }  // namespace picture_detail
 
 std::vector<uint8_t> EncodeJpeg(const Picture& picture, const JpegOptions& options) {
-  if (options.quality < 1 || options.quality > 100) throw Error(380, "Invalid property value", "EncodeJpeg");
+  if (options.quality < 1 || options.quality > 100) throw Error(kErrBadPropertyValue, "Invalid property value", "EncodeJpeg");
   if (picture.IsEmpty()) picture_detail::ThrowInvalidPicture("empty picture");
   const PixelBuffer& src = picture.Pixels();
   const uint32_t back = PixelFromColor(options.background);
@@ -218,17 +218,17 @@ std::vector<uint8_t> EncodeJpeg(const Picture& picture, const JpegOptions& optio
   JpegWriter w;
   w.out = &out;
   if (!Compress(&w, flat.data(), src.width, src.height, options.quality))
-    throw Error(7, std::string("JPEG encoding failed (") + w.err.message + ")", "EncodeJpeg");
+    throw Error(kErrOutOfMemory, std::string("JPEG encoding failed (") + w.err.message + ")", "EncodeJpeg");
   return out;
 }
 
 void SaveJpeg(const Picture& picture, const std::string& path, const JpegOptions& options) {
   const std::vector<uint8_t> bytes = EncodeJpeg(picture, options);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw Error(75, "Path/File access error: " + path, "SaveJpeg");
+  if (!file) throw Error(kErrPathAccess, "Path/File access error: " + path, "SaveJpeg");
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   file.close();
-  if (!file) throw Error(75, "Path/File access error: " + path, "SaveJpeg");
+  if (!file) throw Error(kErrPathAccess, "Path/File access error: " + path, "SaveJpeg");
 }
 
 }  // namespace corvana

@@ -6,7 +6,7 @@
 namespace corvana {
 
 Surface ItemSurface(const DrawItemStruct& item) {
-  if (item.target == nullptr) throw Error(5, "The item has nothing to draw on", "ItemSurface");
+  if (item.target == nullptr) throw Error(kErrInvalidArgument, "The item has nothing to draw on", "ItemSurface");
   Surface surface(*item.target);
   surface.SetClip(item.clip);
   return surface;

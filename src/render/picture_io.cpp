@@ -21,7 +21,7 @@ namespace corvana {
 
 namespace picture_detail {
 
-void ThrowInvalidPicture(const std::string& reason) { throw Error(481, "Invalid picture: " + reason, "Picture"); }
+void ThrowInvalidPicture(const std::string& reason) { throw Error(kErrBadPicture, "Invalid picture: " + reason, "Picture"); }
 
 PixelBuffer DecodePng(const uint8_t* data, size_t size) {
   PixelBuffer pixels = corvana::DecodePng(std::span<const uint8_t>(data, size));
@@ -319,12 +319,12 @@ Picture Picture::FromBytes(const std::vector<uint8_t>& bytes) { return FromBytes
 
 Picture Picture::FromFile(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) throw Error(53, "File not found: " + path, "Picture");
-  if (!std::filesystem::is_regular_file(path, ec)) throw Error(75, "Path/File access error: " + path, "Picture");
+  if (!std::filesystem::exists(path, ec)) throw Error(kErrNoSuchFile, "File not found: " + path, "Picture");
+  if (!std::filesystem::is_regular_file(path, ec)) throw Error(kErrPathAccess, "Path/File access error: " + path, "Picture");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(75, "Path/File access error: " + path, "Picture");
+  if (!in) throw Error(kErrPathAccess, "Path/File access error: " + path, "Picture");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error(75, "Path/File access error: " + path, "Picture");
+  if (in.bad()) throw Error(kErrPathAccess, "Path/File access error: " + path, "Picture");
   return FromBytes(bytes);
 }
 

@@ -14,14 +14,14 @@ namespace corvana {
 
 PixelText::PixelText(std::map<char, OLE_COLOR> palette, std::vector<std::string> rows)
     : palette_(std::move(palette)), rows_(std::move(rows)) {
-  if (rows_.empty() || rows_.front().empty()) throw Error(380, "Invalid property value: empty pixel text", "Skin");
+  if (rows_.empty() || rows_.front().empty()) throw Error(kErrBadPropertyValue, "Invalid property value: empty pixel text", "Skin");
   width_ = static_cast<int>(rows_.front().size());
   for (size_t y = 0; y < rows_.size(); ++y) {
     if (static_cast<int>(rows_[y].size()) != width_)
-      throw Error(380, "Invalid property value: pixel text row " + std::to_string(y) + " has another width", "Skin");
+      throw Error(kErrBadPropertyValue, "Invalid property value: pixel text row " + std::to_string(y) + " has another width", "Skin");
     for (char c : rows_[y]) {
       if (!palette_.count(c))
-        throw Error(380, std::string("Invalid property value: pixel text uses '") + c + "' without a colour", "Skin");
+        throw Error(kErrBadPropertyValue, std::string("Invalid property value: pixel text uses '") + c + "' without a colour", "Skin");
     }
   }
 }
@@ -62,15 +62,15 @@ std::string SkinRegistry::Describe(const Id& id) {
 
 void SkinRegistry::Register(const Id& id, int width, int height, SkinPainter painter) {
   if (width < 1 || height < 1 || width > 4096 || height > 4096)
-    throw Error(380, "Invalid property value: skin bitmap size", "Skin");
-  if (!painter) throw Error(380, "Invalid property value: skin bitmap without a painter", "Skin");
+    throw Error(kErrBadPropertyValue, "Invalid property value: skin bitmap size", "Skin");
+  if (!painter) throw Error(kErrBadPropertyValue, "Invalid property value: skin bitmap without a painter", "Skin");
   auto entry = std::make_unique<Entry>();
   entry->width = width;
   entry->height = height;
   entry->painter = std::move(painter);
   std::unique_lock lock(mutex_);
   if (!entries_.emplace(MakeKey(id), std::move(entry)).second)
-    throw Error(457, "Skin bitmap '" + Describe(id) + "' is already registered", "Skin");
+    throw Error(kErrDuplicateKey, "Skin bitmap '" + Describe(id) + "' is already registered", "Skin");
 }
 
 void SkinRegistry::Register(const Id& id, PixelText art) {
@@ -89,7 +89,7 @@ const Picture& SkinRegistry::Get(const Id& id) const {
     std::shared_lock lock(mutex_);
     auto found = entries_.find(MakeKey(id));
     if (found == entries_.end())
-      throw Error(326, "Resource with identifier '" + Describe(id) + "' not found", "Skin");
+      throw Error(kErrResourceNotFound, "Resource with identifier '" + Describe(id) + "' not found", "Skin");
     entry = found->second.get();
   }
   std::call_once(entry->drawn, [entry] {

@@ -221,7 +221,7 @@ void RegisterCheckGlyphs() {
 }
 
 const Picture& CheckGlyph(int id, XPTheme scheme) {
-  if (!IsGlyphId(id)) throw Error(326, "Resource with identifier '" + std::to_string(id) + "' not found", "Glyphs");
+  if (!IsGlyphId(id)) throw Error(kErrResourceNotFound, "Resource with identifier '" + std::to_string(id) + "' not found", "Glyphs");
   RegisterCheckGlyphs();
   const XPTheme known = scheme == xpOliveGreen || scheme == xpSilver ? scheme : xpBlue;
   return SkinBitmap(RegistryId(id, known));

@@ -18,7 +18,7 @@ using B = VelaXPCheckBox;
 
 CheckTypes CheckedValue(int v) {
   const int a = std::abs(v);
-  if (a > Greyed) throw Error(380, "Invalid property value: a check box value is 0, 1 or 2", "VelaXPCheckBox");
+  if (a > Greyed) throw Error(kErrBadPropertyValue, "Invalid property value: a check box value is 0, 1 or 2", "VelaXPCheckBox");
   return static_cast<CheckTypes>(a);
 }
 
@@ -143,7 +143,7 @@ void VelaXPCheckBox::value(CheckTypes v) {
 }
 
 void VelaXPCheckBox::MaxState(int16_t v) {
-  if (v < 0 || v > Greyed) throw Error(380, "Invalid property value: MaxState is 0, 1 or 2", "VelaXPCheckBox");
+  if (v < 0 || v > Greyed) throw Error(kErrBadPropertyValue, "Invalid property value: MaxState is 0, 1 or 2", "VelaXPCheckBox");
   max_state_ = v;
   PropertyChanged(Class().KeyOf("MaxState"));
 }

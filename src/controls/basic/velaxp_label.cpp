@@ -40,7 +40,7 @@ uint32_t AlignmentFlags(enTextAlignment alignment) {
 
 void CheckPictureSize(lblPicSize value) {
   if (value != IMG_16x16 && value != IMG_24x24 && value != IMG_28x28 && value != IMG_32x32)
-    throw Error(380, "Invalid property value: picture size " + std::to_string(value), "VelaXPLabel");
+    throw Error(kErrBadPropertyValue, "Invalid property value: picture size " + std::to_string(value), "VelaXPLabel");
 }
 
 }  // namespace

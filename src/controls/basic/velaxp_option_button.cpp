@@ -120,13 +120,13 @@ void VelaXPOptionButton::value(bool v) {
 }
 
 void VelaXPOptionButton::FontName(const std::string& v) {
-  if (v.empty()) throw Error(380, "Invalid property value: a font needs a name", "VelaXPOptionButton");
+  if (v.empty()) throw Error(kErrBadPropertyValue, "Invalid property value: a font needs a name", "VelaXPOptionButton");
   font_.name = v;
   FontChanged("FontName");
 }
 
 void VelaXPOptionButton::Fontsize(float v) {
-  if (!(v > 0.0f && v <= 2048.0f)) throw Error(380, "Invalid property value: font size", "VelaXPOptionButton");
+  if (!(v > 0.0f && v <= 2048.0f)) throw Error(kErrBadPropertyValue, "Invalid property value: font size", "VelaXPOptionButton");
   font_.size = v;
   FontChanged("Fontsize");
 }

@@ -167,7 +167,7 @@ int32_t VelaXPProgressBar::value() const { return RoundHalfEvenToInt(double(perc
 void VelaXPProgressBar::value(int32_t v) {
   std::optional<int32_t> percent;
   if (!Guarded("value", [&] {
-        if (max_ == 0) throw Error(11, "Division by zero: Max is 0", "VelaXPProgressBar");
+        if (max_ == 0) throw Error(kErrDivisionByZero, "Division by zero: Max is 0", "VelaXPProgressBar");
         percent = RoundHalfEvenToInt(double(v) * 100.0 / max_ + min_);
       }))
     return;
@@ -387,8 +387,8 @@ void VelaXPProgressBar::Paint(Surface& surface, uint8_t /*curStat*/) const {
 // Searching
 
 void VelaXPProgressBar::StartSearch() {
-  if (speed_ <= 0) throw Error(380, "Invalid property value: Speed must be above 0", "VelaXPProgressBar");
-  if (!IsAttached()) throw Error(91, "Object variable or With block variable not set", "VelaXPProgressBar");
+  if (speed_ <= 0) throw Error(kErrBadPropertyValue, "Invalid property value: Speed must be above 0", "VelaXPProgressBar");
+  if (!IsAttached()) throw Error(kErrObjectNotSet, "Object variable or With block variable not set", "VelaXPProgressBar");
   Window& window = *GetWindow();
   if (window.App().HasTimer(window, kSearchTimerId)) return;
   max_ = kSearchMax;
@@ -419,7 +419,7 @@ void VelaXPProgressBar::HandleTimer(uintptr_t id) {
 // Downloads
 
 void VelaXPProgressBar::StartDownload(const std::string& Path, AsyncTypeConstants FileType, int32_t /*DownloadType*/) {
-  if (!IsAttached()) throw Error(91, "Object variable or With block variable not set", "VelaXPProgressBar");
+  if (!IsAttached()) throw Error(kErrObjectNotSet, "Object variable or With block variable not set", "VelaXPProgressBar");
   RemoveTemporaryFile();
   download_type_ = FileType;
   if (!download_) {
@@ -479,7 +479,7 @@ void VelaXPProgressBar::OnDownloadComplete(std::vector<uint8_t>& data) {
 void VelaXPProgressBar::SaveStringToFile(const std::string& FileName, const std::string& Data) {
   std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
   if (out) out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-  if (!out) throw Error(75, "Path/File access error: " + FileName, "VelaXPProgressBar");
+  if (!out) throw Error(kErrPathAccess, "Path/File access error: " + FileName, "VelaXPProgressBar");
 }
 
 // The file handed to DownloadComplete lives until the next download starts or the bar goes;

@@ -148,14 +148,14 @@ void ScrollBarControl::Enabled(bool value) {
 }
 
 void ScrollBarControl::LargeChange(int32_t value) {
-  if (value < 1) throw Error(380, "Invalid property value: LargeChange must be at least 1", TypeName());
+  if (value < 1) throw Error(kErrBadPropertyValue, "Invalid property value: LargeChange must be at least 1", TypeName());
   large_change_ = value;
   UpdateGeometry();
   Changed("LargeChange");
 }
 
 void ScrollBarControl::SmallChange(int32_t value) {
-  if (value < 1) throw Error(380, "Invalid property value: SmallChange must be at least 1", TypeName());
+  if (value < 1) throw Error(kErrBadPropertyValue, "Invalid property value: SmallChange must be at least 1", TypeName());
   small_change_ = value;
   Changed("SmallChange");
 }
