@@ -12,21 +12,19 @@
 namespace corvana {
 
 namespace {
-constexpr int kErrInvalidPicture = 481;
 constexpr unsigned kMaxPngSide = 16384;
-constexpr int kErrFileNotFound = 53;
 }  // namespace
 
 PixelBuffer DecodePng(std::span<const uint8_t> bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-    throw Error(kErrInvalidPicture, std::string("Invalid picture: PNG data rejected (") + image.message + ")",
+    throw Error(kErrBadPicture, std::string("Invalid picture: PNG data rejected (") + image.message + ")",
                 "DecodePng");
   // The header's size is checked before anything is allocated: a few bytes must not claim gigabytes.
   if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide || image.height > kMaxPngSide) {
     png_image_free(&image);
-    throw Error(kErrInvalidPicture, "Invalid picture: PNG size out of range", "DecodePng");
+    throw Error(kErrBadPicture, "Invalid picture: PNG size out of range", "DecodePng");
   }
   // Bytes B, G, R, A in memory are the 0xAARRGGBB words of a PixelBuffer on a little-endian machine.
   image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
@@ -40,7 +38,7 @@ PixelBuffer DecodePng(std::span<const uint8_t> bytes) {
   if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
     const std::string message = image.message;
     png_image_free(&image);
-    throw Error(kErrInvalidPicture, "Invalid picture: PNG data rejected (" + message + ")", "DecodePng");
+    throw Error(kErrBadPicture, "Invalid picture: PNG data rejected (" + message + ")", "DecodePng");
   }
   png_image_free(&image);
   return out;
@@ -48,7 +46,7 @@ PixelBuffer DecodePng(std::span<const uint8_t> bytes) {
 
 PixelBuffer LoadPng(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(kErrFileNotFound, "File not found: " + path, "LoadPng");
+  if (!in) throw Error(kErrNoSuchFile, "File not found: " + path, "LoadPng");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return DecodePng(bytes);
 }

@@ -11,8 +11,6 @@ namespace corvana {
 
 namespace {
 
-constexpr int kErrPathFile = 75;  // "Path/File access error"
-
 struct PngWriteState {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -37,7 +35,7 @@ void NoFlush(png_structp) {}
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const PixelBuffer& buffer) {
-  if (buffer.Empty()) throw Error(kErrPathFile, "Cannot encode an empty image as PNG", "EncodePng");
+  if (buffer.Empty()) throw Error(kErrPathAccess, "Cannot encode an empty image as PNG", "EncodePng");
   std::vector<uint8_t> out;
   std::string error;
   // Rows are converted before libpng runs so no C++ object lives across its longjmp.
@@ -58,10 +56,10 @@ std::vector<uint8_t> EncodePng(const PixelBuffer& buffer) {
 
   PngWriteState state;
   state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-  if (state.png == nullptr) throw Error(kErrPathFile, "PNG encoder unavailable", "EncodePng");
+  if (state.png == nullptr) throw Error(kErrPathAccess, "PNG encoder unavailable", "EncodePng");
   state.info = png_create_info_struct(state.png);
-  if (state.info == nullptr) throw Error(kErrPathFile, "PNG encoder unavailable", "EncodePng");
-  if (setjmp(png_jmpbuf(state.png))) throw Error(kErrPathFile, "PNG encoding failed: " + error, "EncodePng");
+  if (state.info == nullptr) throw Error(kErrPathAccess, "PNG encoder unavailable", "EncodePng");
+  if (setjmp(png_jmpbuf(state.png))) throw Error(kErrPathAccess, "PNG encoding failed: " + error, "EncodePng");
   png_set_write_fn(state.png, &out, AppendBytes, NoFlush);
   png_set_IHDR(state.png, state.info, png_uint_32(buffer.width), png_uint_32(buffer.height), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -74,10 +72,10 @@ std::vector<uint8_t> EncodePng(const PixelBuffer& buffer) {
 void SavePng(const PixelBuffer& buffer, const std::string& path) {
   std::vector<uint8_t> bytes = EncodePng(buffer);
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file) throw Error(kErrPathFile, "Cannot create " + path, "SavePng");
+  if (!file) throw Error(kErrPathAccess, "Cannot create " + path, "SavePng");
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   bool closed = std::fclose(file.release()) == 0;
-  if (!written || !closed) throw Error(kErrPathFile, "Cannot write " + path, "SavePng");
+  if (!written || !closed) throw Error(kErrPathAccess, "Cannot write " + path, "SavePng");
 }
 
 }  // namespace corvana

@@ -22,7 +22,6 @@ namespace corvana {
 namespace {
 
 constexpr const char* kSource = "SdlBackend";
-constexpr int kErrClipboard = 521;  // "Can't open Clipboard"
 
 // How often Wait() looks at SDL's own queue when nothing wakes it: rarely when the X11 connection
 // wakes it for input, often when nothing does.
@@ -734,7 +733,7 @@ std::string SdlBackend::ClipboardText() {
 
 void SdlBackend::SetClipboardText(const std::string& utf8) {
   if (SDL_SetClipboardText(utf8.c_str()) != 0)
-    throw Error(kErrClipboard, std::string("Can't open Clipboard: ") + SDL_GetError(), kSource);
+    throw Error(kErrCannotOpenClipboard, std::string("Can't open Clipboard: ") + SDL_GetError(), kSource);
 }
 
 void SdlBackend::PlaySound(const std::string& wav_path) { impl_->sound.Play(wav_path); }
