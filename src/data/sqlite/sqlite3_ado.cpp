@@ -243,8 +243,6 @@ WriteTarget FindWriteTarget(const std::shared_ptr<Database>& db, const std::vect
   return t;
 }
 
-constexpr int32_t kErrRowNotFound = -2147217864;  // the host's "Row cannot be located for updating"
-
 class SQLiteTableSource : public RecordsetSource {
  public:
   SQLiteTableSource(std::shared_ptr<Database> db, BoundQuery query, std::vector<ColumnPlan> plans, WriteTarget target)
@@ -307,12 +305,12 @@ class SQLiteTableSource : public RecordsetSource {
     for (const auto& [index, field] : values) BindValue(stmt.Get(), index, field, change.values[field]);
     for (const auto& [index, field] : keys) {
       const Variant& key = change.originals.empty() ? change.values[field] : change.originals[field];
-      if (key.IsNull() || key.IsEmpty()) ThrowAdoError(kErrRowNotFound, "UpdateBatch", "the row has no key value");
+      if (key.IsNull() || key.IsEmpty()) ThrowAdoError(kErrRowNotLocated, "UpdateBatch", "the row has no key value");
       BindValue(stmt.Get(), index, field, key);
     }
     stmt.Step("UpdateBatch");
     if (sqlite3_changes(db_->Get()) != 1) {
-      throw Error{kErrRowNotFound,
+      throw Error{kErrRowNotLocated,
                   "Row cannot be located for updating. Some values may have been changed since it was last read.",
                   "UpdateBatch"};
     }
