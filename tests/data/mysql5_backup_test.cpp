@@ -45,23 +45,30 @@ class MySqlBackup : public MySqlTest {
   }
 
   void TearDown() override {
+    MySqlTest::TearDown();
     if (cn && cn->State() == MY_CONN_OPEN) cn->Execute("DROP DATABASE IF EXISTS corvana_backup");
   }
 
   // Everything that must survive: definitions, rows, triggers and routines.
   std::vector<std::string> Snapshot() {
     std::vector<std::string> out;
+    auto rowsOf = [&](const std::string& sql, std::vector<std::vector<std::string>>& rows) {
+      cn->GetArrayFromSQL(sql, rows);
+      EXPECT_EQ(cn->ErrNo(), 0) << sql << ": " << cn->ErrorDesc();
+    };
     std::vector<std::vector<std::string>> rows;
-    cn->GetArrayFromSQL("SHOW FULL TABLES FROM corvana_backup", rows);
+    rowsOf("SHOW FULL TABLES FROM corvana_backup", rows);
     for (const auto& table : rows) {
-      const std::string quoted = "corvana_backup.`" + table[0] + "`";
+      std::string name = table[0];
+      for (size_t at = name.find('`'); at != std::string::npos; at = name.find('`', at + 2)) name.insert(at, "`");
+      const std::string quoted = "corvana_backup.`" + name + "`";
       if (table[1] == "VIEW") {
         out.push_back(cn->ExecScalar("SHOW CREATE VIEW " + quoted, 1));
         continue;
       }
       out.push_back(cn->ExecScalar("SHOW CREATE TABLE " + quoted, 1));
       std::vector<std::vector<std::string>> data;
-      cn->GetArrayFromSQL("SELECT * FROM " + quoted + " ORDER BY 1", data);
+      rowsOf("SELECT * FROM " + quoted + " ORDER BY 1", data);
       for (const auto& r : data) {
         std::string line = table[0] + ":";
         for (const std::string& cell : r) line += cell + "|";
@@ -69,12 +76,12 @@ class MySqlBackup : public MySqlTest {
       }
     }
     std::vector<std::vector<std::string>> triggers;
-    cn->GetArrayFromSQL("SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_STATEMENT "
+    rowsOf("SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, EVENT_OBJECT_TABLE, ACTION_STATEMENT "
                         "FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = 'corvana_backup'",
                         triggers);
     for (const auto& t : triggers) out.push_back(t[0] + t[1] + t[2] + t[3] + t[4]);
     std::vector<std::vector<std::string>> routines;
-    cn->GetArrayFromSQL("SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+    rowsOf("SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
                         "WHERE ROUTINE_SCHEMA = 'corvana_backup' ORDER BY ROUTINE_NAME",
                         routines);
     for (const auto& r : routines) out.push_back(r[0] + r[1] + r[2]);

@@ -177,6 +177,7 @@ class MySqlExcel : public MySqlTest {
   }
 
   void TearDown() override {
+    MySqlTest::TearDown();
     if (cn && cn->State() == MY_CONN_OPEN) EXPECT_TRUE(cn->Execute("DROP TABLE IF EXISTS xl")) << cn->ErrorDesc();
   }
 

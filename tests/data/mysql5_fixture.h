@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -38,6 +39,11 @@ class MySqlTest : public ::testing::Test {
     ASSERT_TRUE(server.Start()) << server.Error();
     cn = std::make_shared<IMySQL5_Connection>();
     ASSERT_TRUE(server.ConnectAsUser(*cn)) << cn->ErrorDesc();
+  }
+
+  // A failure is often the server's own (it stopped, it refused): its log says which.
+  void TearDown() override {
+    if (HasFailure()) std::cerr << "server log:\n" << Server().LogTail() << "\n";
   }
 
   static MySqlTestServer& Server() { return MySqlTestServer::Instance(); }

@@ -21,6 +21,7 @@ class MySqlRecordsetWrapper : public MySqlTest {
 
   // The database is shared by every test of the process: schema lists elsewhere must not see these.
   void TearDown() override {
+    MySqlTest::TearDown();
     if (cn && cn->State() == MY_CONN_OPEN) {
       for (const char* sql : {"DROP VIEW IF EXISTS rich", "DROP PROCEDURE IF EXISTS top_people",
                               "DROP FUNCTION IF EXISTS twice", "DROP TABLE IF EXISTS pw"}) {

@@ -130,6 +130,8 @@ class MySqlTestServer {
   // A folder of this process that is removed with the server.
   const std::string& WorkFolder() const { return dir_; }
   const std::string& ClientProgram() const { return client_; }
+  // The last lines the server wrote, for the report of a failed test.
+  std::string LogTail() const { return dir_.empty() ? std::string() : Tail(dir_ + "/server.log"); }
 
   // The administrator, over the socket.
   bool ConnectAsRoot(IMySQL5_Connection& cn, const std::string& db = {}) const {
@@ -253,8 +255,9 @@ class MySqlTestServer {
       std::filesystem::create_directories(building + "/certs", ec);
       std::vector<std::string> args = {installer, "--no-defaults", "--datadir=" + building + "/data",
                                        "--auth-root-authentication-method=normal", "--skip-test-db",
-                                       "--innodb-log-file-size=8M"};
+                                       "--innodb-log-file-size=8M", "--tmpdir=" + building + "/tmp"};
       if (::geteuid() == 0) args.push_back("--user=root");
+      std::filesystem::create_directories(building + "/tmp", ec);
       WriteText(building + "/certs/ca.pem", kTestCaPem);
       WriteText(building + "/certs/server.pem", kTestServerPem);
       WriteText(building + "/certs/server-key.pem", kTestServerKeyPem);
@@ -293,6 +296,11 @@ class MySqlTestServer {
     std::error_code ec;
     std::filesystem::copy(base + "/data", dir_ + "/data", std::filesystem::copy_options::recursive, ec);
     if (ec) return "cannot copy the template data folder: " + ec.message();
+    // A server clears the #sql files it finds in its temporary folder when it starts; with a folder
+    // shared among the test processes, one starting server would delete the temporary tables another
+    // is working with.
+    std::filesystem::create_directory(dir_ + "/tmp", ec);
+    if (ec) return "cannot make the server's temporary folder: " + ec.message();
 
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = FreePort();
@@ -304,6 +312,7 @@ class MySqlTestServer {
                                        "--port=" + std::to_string(port_),
                                        "--bind-address=127.0.0.1",
                                        "--pid-file=" + dir_ + "/mysqld.pid",
+                                       "--tmpdir=" + dir_ + "/tmp",
                                        "--skip-name-resolve",
                                        "--innodb-log-file-size=8M",
                                        "--innodb-buffer-pool-size=64M",
