@@ -428,7 +428,7 @@ void Control::ColorSchemeAllowed(bool value) {
 
 void Control::MousePointer(int16_t value) {
   if (!IsValidMousePointer(value))
-    throw Error(kErrInvalidPropertyValue, "Invalid property value: MousePointer " + std::to_string(value), TypeName());
+    throw Error(kErrBadPropertyValue, "Invalid property value: MousePointer " + std::to_string(value), TypeName());
   mouse_pointer_ = value;
   ApplyPointer();
   PropertyChanged(Class().KeyOf("MousePointer"));

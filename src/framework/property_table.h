@@ -114,17 +114,17 @@ T FromPropertyValue(const PropertyValue& value) {
     if (const FontDesc* font = std::get_if<FontDesc>(&value)) return *font;
     if (const Variant* v = std::get_if<Variant>(&value); v && v->IsObject())
       if (auto font = v->ObjectAs<FontDesc>()) return *font;
-    throw Error(13, "Type mismatch", "Font");
+    throw Error(kErrTypeMismatch, "Type mismatch", "Font");
   } else if constexpr (std::is_same_v<T, PicturePtr>) {
     if (const PicturePtr* picture = std::get_if<PicturePtr>(&value)) return *picture;
     if (const Variant* v = std::get_if<Variant>(&value); v && v->IsObject()) {
       if (v->IsNothing()) return nullptr;
       if (auto picture = v->ObjectAs<Picture>()) return picture;
     }
-    throw Error(13, "Type mismatch", "Picture");
+    throw Error(kErrTypeMismatch, "Type mismatch", "Picture");
   } else {
     const Variant* v = std::get_if<Variant>(&value);
-    if (v == nullptr) throw Error(13, "Type mismatch", "Variant");
+    if (v == nullptr) throw Error(kErrTypeMismatch, "Type mismatch", "Variant");
     return VariantTo<T>(*v);
   }
 }
@@ -332,9 +332,9 @@ ControlClass ControlClass::Make(std::string name, ControlTraits traits, void (*d
   for (PropertyInfo& row : cls.properties_) {
     const std::string what = "Property \"" + (row.name.empty() ? row.key : row.name) + "\" of " + cls.name_;
     if (!row.restore || !row.get || !row.read_default)
-      throw Error(5, what + " needs a field, a getter and a read default", "ControlClass");
+      throw Error(kErrInvalidArgument, what + " needs a field, a getter and a read default", "ControlClass");
     if (!row.effect) continue;
-    if (row.set) throw Error(5, what + " has a setter and an assignment effect", "ControlClass");
+    if (row.set) throw Error(kErrInvalidArgument, what + " has a setter and an assignment effect", "ControlClass");
     row.set = [store = row.store_changed, effect = *row.effect, key = row.key](Control& c, const PropertyValue& v) {
       if (store(c, v)) ApplyPropertyEffect(c, effect, key);
     };

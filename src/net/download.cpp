@@ -63,8 +63,8 @@ std::string PathOfFileUrl(const std::string& url) {
 }
 
 std::pair<int32_t, std::string> FileError(int err, const std::string& path) {
-  if (err == ENOENT || err == ENOTDIR) return {kDownloadErrFileNotFound, "File not found: " + path};
-  return {kDownloadErrFileAccess, "Path/File access error: " + path};
+  if (err == ENOENT || err == ENOTDIR) return {kErrNoSuchFile, "File not found: " + path};
+  return {kErrPathAccess, "Path/File access error: " + path};
 }
 
 }  // namespace
@@ -154,12 +154,12 @@ void AsyncDownload::Impl::Start(const std::string& target, const DownloadOptions
   } else if (StartsWithNoCase(target, "file:")) {
     const std::string path = PathOfFileUrl(target);
     if (path.empty()) {
-      FailLater(kDownloadErrBadTarget, "Invalid property value: not a local file address: " + target);
+      FailLater(kErrBadPropertyValue, "Invalid property value: not a local file address: " + target);
     } else {
       StartFile(path);
     }
   } else if (target.empty() || target.find("://") != std::string::npos) {
-    FailLater(kDownloadErrBadTarget, "Invalid property value: neither a web address nor a file: " + target);
+    FailLater(kErrBadPropertyValue, "Invalid property value: neither a web address nor a file: " + target);
   } else {
     StartFile(target);
   }
@@ -278,7 +278,7 @@ void AsyncDownload::Impl::StartFile(const std::string& path) {
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    FailLater(kDownloadErrFileAccess, "Path/File access error: not a regular file: " + path);
+    FailLater(kErrPathAccess, "Path/File access error: not a regular file: " + path);
     return;
   }
   file_ = fd;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <corvana/framework/event.h>
+#include <corvana/platform/error.h>
 
 namespace corvana {
 
@@ -57,11 +58,6 @@ struct DownloadOptions {
   int ConnectTimeoutMs = 30000;
   size_t FileChunkBytes = 64 * 1024;
 };
-
-// Error numbers of failures that are not the network's.
-inline constexpr int32_t kDownloadErrFileNotFound = 53;
-inline constexpr int32_t kDownloadErrFileAccess = 75;
-inline constexpr int32_t kDownloadErrBadTarget = 380;
 
 class AsyncDownload {
  public:

@@ -56,7 +56,7 @@ char32_t TranslateKey(int vk, uint32_t modifiers) {
 }  // namespace
 
 Application::Application(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {
-  if (!backend_) throw Error(kErrInvalidCall, "An Application needs a backend", "Application");
+  if (!backend_) throw Error(kErrInvalidArgument, "An Application needs a backend", "Application");
   screen_ = std::make_unique<Screen>(*backend_);
   t_applications.push_back(this);
   backend_->Attach(*this);
@@ -320,7 +320,7 @@ void Application::DropFocusWithin(Window& window) {
 
 void Application::KeyPanel(Window* panel) {
   if (panel != nullptr && (!panel->alive_ || &panel->App() != this || panel->parent_ != nullptr))
-    throw Error(kErrInvalidCall, "A key panel is a live top-level or pop-up window of this Application",
+    throw Error(kErrInvalidArgument, "A key panel is a live top-level or pop-up window of this Application",
                 "Application::KeyPanel");
   key_panel_ = WindowRef(panel);
 }
@@ -565,8 +565,8 @@ bool Application::FireDueTimers(int64_t limit) {
 
 void Application::AdvanceClock(int64_t ms) {
   if (Clock() != ClockKind::Virtual)
-    throw Error(kErrInvalidCall, "Only a virtual clock can be advanced", "Application::AdvanceClock");
-  if (ms < 0) throw Error(kErrInvalidCall, "The clock cannot go back", "Application::AdvanceClock");
+    throw Error(kErrInvalidArgument, "Only a virtual clock can be advanced", "Application::AdvanceClock");
+  if (ms < 0) throw Error(kErrInvalidArgument, "The clock cannot go back", "Application::AdvanceClock");
   int64_t target = Now() + ms;
   DoEvents();
   for (std::optional<int64_t> due = NextTimerDue(); due && *due <= target; due = NextTimerDue()) {
@@ -582,12 +582,12 @@ void Application::AdvanceClock(int64_t ms) {
 // Descriptor watches
 
 int Application::WatchDescriptor(int fd, uint32_t interest, Window& window, uint32_t message) {
-  if (fd < 0) throw Error(kErrInvalidCall, "Invalid descriptor", "Application::WatchDescriptor");
+  if (fd < 0) throw Error(kErrInvalidArgument, "Invalid descriptor", "Application::WatchDescriptor");
   interest &= (kFdReadable | kFdWritable);
   if (interest == 0)
-    throw Error(kErrInvalidCall, "A watch needs kFdReadable or kFdWritable", "Application::WatchDescriptor");
+    throw Error(kErrInvalidArgument, "A watch needs kFdReadable or kFdWritable", "Application::WatchDescriptor");
   if (!window.alive_ || &window.App() != this)
-    throw Error(kErrInvalidCall, "A watch needs a live window of this Application", "Application::WatchDescriptor");
+    throw Error(kErrInvalidArgument, "A watch needs a live window of this Application", "Application::WatchDescriptor");
   int id = next_watch_id_++;
   watches_.push_back(Watch{id, fd, interest, WindowRef(&window), message, true});
   return id;
@@ -733,7 +733,7 @@ void Application::WaitForWork() {
     }
     bool watching = std::any_of(watches_.begin(), watches_.end(), [](const Watch& w) { return w.armed && w.window; });
     if (PumpNative(watching ? idle_fd_wait_ms_ : 0)) return;
-    throw Error(kErrInvalidCall,
+    throw Error(kErrInvalidArgument,
                 "The message loop has nothing to wait for: no timer is set, no message is queued and no "
                 "watched descriptor became ready",
                 "Application::RunModal");

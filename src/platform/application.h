@@ -81,6 +81,7 @@
 #include <vector>
 
 #include <corvana/platform/backend.h>
+#include <corvana/platform/error.h>
 #include <corvana/platform/messages.h>
 #include <corvana/platform/screen.h>
 #include <corvana/platform/shell.h>
@@ -103,9 +104,6 @@ struct DoubleClickRule {
   int width = 4;
   int height = 4;
 };
-
-// Error numbers the loop raises.
-inline constexpr int kErrInvalidCall = 5;  // "Invalid procedure call or argument"
 
 // An input filter sees every mouse, key and character message the loop routes to a window (the
 // translated WM_CHAR of a key included) before that window's hooks do, and returns true to consume

@@ -101,16 +101,16 @@ Window* WindowUnderPointer(Application& app) {
 bool IsValidMousePointer(int value) { return (value >= vbDefault && value <= vbSizeAll) || value == vbCustom; }
 
 PointerShape StandardPointer(int value) {
-  if (value < vbDefault || value > vbSizeAll) throw Error(kErrInvalidPropertyValue, "Invalid property value", kSource);
+  if (value < vbDefault || value > vbSizeAll) throw Error(kErrBadPropertyValue, "Invalid property value", kSource);
   PointerShape shape;
   shape.id = value;
   return shape;
 }
 
 PointerShape CustomPointer(PixelBuffer image, Point hot_spot) {
-  if (image.Empty()) throw Error(kErrInvalidPropertyValue, "Invalid property value: the pointer has no image", kSource);
+  if (image.Empty()) throw Error(kErrBadPropertyValue, "Invalid property value: the pointer has no image", kSource);
   if (!image.Contains(hot_spot.x, hot_spot.y))
-    throw Error(kErrInvalidPropertyValue, "Invalid property value: the hot spot lies outside the pointer's image",
+    throw Error(kErrBadPropertyValue, "Invalid property value: the hot spot lies outside the pointer's image",
                 kSource);
   PointerShape shape;
   shape.id = vbCustom;
@@ -122,7 +122,7 @@ PointerShape CustomPointer(PixelBuffer image, Point hot_spot) {
 void SetWindowPointer(Window& window, const PointerShape& shape) {
   if (!window.IsAlive()) return;
   if (shape.id == vbCustom ? !shape.image || shape.image->Empty() : !IsValidMousePointer(shape.id))
-    throw Error(kErrInvalidPropertyValue, "Invalid property value", kSource);
+    throw Error(kErrBadPropertyValue, "Invalid property value", kSource);
   auto& windows = State().windows;
   // Forget the dead now and then, so a long-running program does not collect entries.
   if (windows.size() >= 64 && windows.size() % 64 == 0)
@@ -153,7 +153,7 @@ void RefreshPointer(Application& app) { Apply(app, StateOf(app), WindowUnderPoin
 
 ScopedPointer::ScopedPointer(Application& app, const PointerShape& shape) : app_(app) {
   if (shape.id == vbCustom ? !shape.image || shape.image->Empty() : !IsValidMousePointer(shape.id))
-    throw Error(kErrInvalidPropertyValue, "Invalid property value", kSource);
+    throw Error(kErrBadPropertyValue, "Invalid property value", kSource);
   AppState& state = StateOf(app);
   id_ = state.next_override++;
   state.overrides.emplace_back(id_, shape);

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include <corvana/platform/backend.h>
+#include <corvana/platform/error.h>
 #include <corvana/platform/geometry.h>
 #include <corvana/platform/pixel_buffer.h>
 
@@ -53,8 +54,6 @@ enum MousePointerConstants : int16_t {
 };
 
 using PointerShape = Backend::PointerShape;
-
-inline constexpr int kErrInvalidPropertyValue = 380;
 
 bool IsValidMousePointer(int value);
 // A standard shape (0-15); raises 380 "Invalid property value" for anything else (99 needs an image).

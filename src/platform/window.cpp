@@ -91,7 +91,7 @@ Window::Window(Application& app, const WindowOptions& options)
 namespace {
 Application& CurrentApplication() {
   Application* app = Application::Current();
-  if (app == nullptr) throw Error(kErrInvalidCall, "No Application runs on this thread", "Window");
+  if (app == nullptr) throw Error(kErrInvalidArgument, "No Application runs on this thread", "Window");
   return *app;
 }
 }  // namespace
@@ -102,14 +102,14 @@ void Window::Create(const WindowOptions& options) {
   kind_ = options.kind;
   if (kind_ == WindowKind::Child) {
     if (options.parent == nullptr || !options.parent->alive_)
-      throw Error(kErrInvalidCall, "A child window needs a live parent window", "Window");
+      throw Error(kErrInvalidArgument, "A child window needs a live parent window", "Window");
     if (&options.parent->App() != app_)
-      throw Error(kErrInvalidCall, "A child window belongs to its parent's Application", "Window");
+      throw Error(kErrInvalidArgument, "A child window belongs to its parent's Application", "Window");
   } else {
     if (options.parent != nullptr)
-      throw Error(kErrInvalidCall, "Top-level and pop-up windows have an owner, not a parent", "Window");
+      throw Error(kErrInvalidArgument, "Top-level and pop-up windows have an owner, not a parent", "Window");
     if (options.owner != nullptr && (!options.owner->alive_ || &options.owner->App() != app_))
-      throw Error(kErrInvalidCall, "The owner window is not a live window of this Application", "Window");
+      throw Error(kErrInvalidArgument, "The owner window is not a live window of this Application", "Window");
   }
   bounds_ = options.bounds;
   bounds_.right = std::max(bounds_.right, bounds_.left);
@@ -403,10 +403,10 @@ void Window::ApplyMaximize() {
 void Window::Detach(const RootOptions& options) {
   if (!alive_) return;
   if (options.kind == WindowKind::Child)
-    throw Error(kErrInvalidCall, "Detach makes a top-level or pop-up window, not a child", "Window::Detach");
+    throw Error(kErrInvalidArgument, "Detach makes a top-level or pop-up window, not a child", "Window::Detach");
   Window* owner = options.owner;
   if (owner != nullptr && (!owner->alive_ || &owner->App() != app_ || owner == this || IsAncestorOf(*owner)))
-    throw Error(kErrInvalidCall, "The owner window is not a live window of this Application outside this one",
+    throw Error(kErrInvalidArgument, "The owner window is not a live window of this Application outside this one",
                 "Window::Detach");
   if (owner == nullptr) owner = parent_ != nullptr ? &Root() : owner_.Get();
   WindowRef owner_ref(owner);
@@ -446,7 +446,7 @@ void Window::Detach(const RootOptions& options) {
 void Window::SetParent(Window& parent, const Rect& bounds) {
   if (!alive_) return;
   if (!parent.alive_ || &parent.App() != app_ || &parent == this || IsAncestorOf(parent))
-    throw Error(kErrInvalidCall, "The new parent is not a live window of this Application outside this one",
+    throw Error(kErrInvalidArgument, "The new parent is not a live window of this Application outside this one",
                 "Window::SetParent");
   std::shared_ptr<detail::WindowLife> life = life_;
   WindowRef parent_ref(&parent);
@@ -479,9 +479,9 @@ void Window::SetParent(Window& parent, const Rect& bounds) {
 void Window::Owner(Window* owner) {
   if (!alive_ || parent_ != nullptr) return;
   if (owner != nullptr && (!owner->alive_ || &owner->App() != app_ || owner == this))
-    throw Error(kErrInvalidCall, "The owner window is not another live window of this Application", "Window::Owner");
+    throw Error(kErrInvalidArgument, "The owner window is not another live window of this Application", "Window::Owner");
   for (Window* o = owner; o != nullptr; o = o->owner_.Get())
-    if (o == this) throw Error(kErrInvalidCall, "A window cannot own its own owner", "Window::Owner");
+    if (o == this) throw Error(kErrInvalidArgument, "A window cannot own its own owner", "Window::Owner");
   owner_ = WindowRef(owner);
   CheckWindowTree(*this);
   app_->GetBackend().SetNativeOwner(native_, owner != nullptr ? owner->Root().native_ : 0);

@@ -253,12 +253,12 @@ TEST_F(DownloadTest, FailuresAreReportedAndNeverComplete) {
       {server.Url("/missing"), 404},
       {server.Url("/escape"), kSckErrGeneral},  // a redirect may not leave the web
       {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/data", kSckErrConnectionRefused},
-      {(dir / "absent.bin").string(), kDownloadErrFileNotFound},
-      {dir.string(), kDownloadErrFileAccess},
-      {"ftp://127.0.0.1/data", kDownloadErrBadTarget},
-      {"file://elsewhere/etc/hostname", kDownloadErrBadTarget},
-      {"file://" + (dir / "a%00b").string(), kDownloadErrBadTarget},
-      {"", kDownloadErrBadTarget},
+      {(dir / "absent.bin").string(), kErrNoSuchFile},
+      {dir.string(), kErrPathAccess},
+      {"ftp://127.0.0.1/data", kErrBadPropertyValue},
+      {"file://elsewhere/etc/hostname", kErrBadPropertyValue},
+      {"file://" + (dir / "a%00b").string(), kErrBadPropertyValue},
+      {"", kErrBadPropertyValue},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.target);

@@ -249,7 +249,7 @@ TEST_F(LoopTest, AModalLoopWithNothingToWaitForRaisesAnError) {
     app.RunModal();
     FAIL() << "the loop returned";
   } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), kErrInvalidCall);
+    EXPECT_EQ(e.Number(), kErrInvalidArgument);
     EXPECT_NE(e.Description().find("nothing to wait for"), std::string::npos);
   }
   EXPECT_EQ(app.ModalDepth(), 0);

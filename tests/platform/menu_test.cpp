@@ -151,7 +151,7 @@ TEST(MenuModel, CaptionsShortcutsAndHandles) {
   try {
     menu->Remove(3);
   } catch (const Error& e) {
-    EXPECT_EQ(e.Number(), kErrMenuIndex);
+    EXPECT_EQ(e.Number(), kErrSubscriptOutOfRange);
   }
   intptr_t handle = menu->Handle();
   menu.reset();

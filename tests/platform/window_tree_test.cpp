@@ -314,7 +314,7 @@ namespace {
 class FailingBackend : public HeadlessBackend {
  public:
   NativeWindowId CreateNativeWindow(const NativeWindowSpec&) override {
-    throw Error(kErrInvalidCall, "no display", "FailingBackend");
+    throw Error(kErrInvalidArgument, "no display", "FailingBackend");
   }
 };
 }  // namespace

@@ -82,7 +82,7 @@ HeadlessBackend::HeadlessBackend(Rect screen, ClockKind clock)
 // Injected input
 
 void HeadlessBackend::Inject(NativeEvent event) {
-  if (app_ == nullptr) throw Error(kErrInvalidCall, "No Application uses this backend", "HeadlessBackend");
+  if (app_ == nullptr) throw Error(kErrInvalidArgument, "No Application uses this backend", "HeadlessBackend");
   pending_.push_back(event);
   app_->DoEvents();
 }
@@ -296,7 +296,7 @@ void HeadlessBackend::Wait(std::span<pollfd> fds, int timeout_ms, std::vector<Na
     if (timeout_ms == 0 || clock_ == ClockKind::Virtual) return;
     // Nothing can arrive: injected input comes from this very thread.
     if (timeout_ms < 0)
-      throw Error(kErrInvalidCall, "The loop would wait forever: nothing can wake a headless desktop",
+      throw Error(kErrInvalidArgument, "The loop would wait forever: nothing can wake a headless desktop",
                   "HeadlessBackend::Wait");
     poll(nullptr, 0, timeout_ms);  // a real-clock timer is due then
     return;
@@ -317,7 +317,7 @@ int64_t HeadlessBackend::Now() { return clock_ == ClockKind::Virtual ? virtual_n
 
 void HeadlessBackend::SetVirtualNow(int64_t ms) {
   if (clock_ != ClockKind::Virtual)
-    throw Error(kErrInvalidCall, "This backend runs on the real clock", "HeadlessBackend::SetVirtualNow");
+    throw Error(kErrInvalidArgument, "This backend runs on the real clock", "HeadlessBackend::SetVirtualNow");
   virtual_now_ = std::max(virtual_now_, ms);
 }
 

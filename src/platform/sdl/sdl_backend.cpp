@@ -31,7 +31,7 @@ constexpr int kSliceWithoutDisplayFd = 10;
 bool g_backend_alive = false;
 
 [[noreturn]] void ThrowSdl(const std::string& what) {
-  throw Error(kErrInvalidCall, what + ": " + SDL_GetError(), kSource);
+  throw Error(kErrInvalidArgument, what + ": " + SDL_GetError(), kSource);
 }
 
 SDL_HitTestResult ToSdl(HitArea area) {
@@ -67,7 +67,7 @@ void OpenDesktop() {
     reasons += std::string(reasons.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
   }
   const char* display = std::getenv("DISPLAY");
-  throw Error(kErrInvalidCall,
+  throw Error(kErrInvalidArgument,
               "Cannot open the display (DISPLAY=" + std::string(display != nullptr ? display : "") + "): " + reasons,
               kSource);
 }
@@ -141,7 +141,7 @@ struct SdlBackend::Impl {
 // Life cycle
 
 SdlBackend::SdlBackend() {
-  if (g_backend_alive) throw Error(kErrInvalidCall, "Only one SDL backend can run at a time", kSource);
+  if (g_backend_alive) throw Error(kErrInvalidArgument, "Only one SDL backend can run at a time", kSource);
   // A desktop application: the first click on an inactive window counts, the screen saver keeps
   // working, closing the last window is the application's decision, and the compositor stays on
   // (window opacity needs it). Copying into the window surface needs no GPU context.
@@ -177,7 +177,7 @@ std::string SdlBackend::VideoDriver() const {
 
 NativeWindowId SdlBackend::CreateNativeWindow(const NativeWindowSpec& desc) {
   if (desc.kind == WindowKind::Child)
-    throw Error(kErrInvalidCall, "Child windows have no native window", kSource);
+    throw Error(kErrInvalidArgument, "Child windows have no native window", kSource);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (desc.kind == WindowKind::Popup) {
     flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
@@ -745,7 +745,7 @@ int SdlBackend::SoundRemainingMs() const { return impl_->sound.RemainingMs(); }
 int64_t SdlBackend::Now() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
 void SdlBackend::SetVirtualNow(int64_t) {
-  throw Error(kErrInvalidCall, "This backend runs on the real clock", "SdlBackend::SetVirtualNow");
+  throw Error(kErrInvalidArgument, "This backend runs on the real clock", "SdlBackend::SetVirtualNow");
 }
 
 }  // namespace corvana

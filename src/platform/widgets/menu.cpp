@@ -141,12 +141,12 @@ std::shared_ptr<Menu> Menu::FromHandle(intptr_t handle) {
 }
 
 MenuItem& Menu::Item(size_t index) {
-  if (index >= items_.size()) throw Error(kErrMenuIndex, "Subscript out of range", "Menu");
+  if (index >= items_.size()) throw Error(kErrSubscriptOutOfRange, "Subscript out of range", "Menu");
   return items_[index];
 }
 
 const MenuItem& Menu::Item(size_t index) const {
-  if (index >= items_.size()) throw Error(kErrMenuIndex, "Subscript out of range", "Menu");
+  if (index >= items_.size()) throw Error(kErrSubscriptOutOfRange, "Subscript out of range", "Menu");
   return items_[index];
 }
 
@@ -156,12 +156,12 @@ size_t Menu::Append(MenuItem item) {
 }
 
 void Menu::Insert(size_t index, MenuItem item) {
-  if (index > items_.size()) throw Error(kErrMenuIndex, "Subscript out of range", "Menu");
+  if (index > items_.size()) throw Error(kErrSubscriptOutOfRange, "Subscript out of range", "Menu");
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
 }
 
 void Menu::Remove(size_t index) {
-  if (index >= items_.size()) throw Error(kErrMenuIndex, "Subscript out of range", "Menu");
+  if (index >= items_.size()) throw Error(kErrSubscriptOutOfRange, "Subscript out of range", "Menu");
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

@@ -60,6 +60,7 @@
 #include <vector>
 
 #include <corvana/platform/application.h>
+#include <corvana/platform/error.h>
 #include <corvana/platform/message_params.h>
 #include <corvana/platform/messages.h>
 #include <corvana/platform/text_renderer.h>
@@ -123,8 +124,6 @@ inline constexpr uint32_t WM_MENUWINDOW = 0x7F00;
 inline constexpr int kMenuFrame = 3;          // border and padding around the items of a menu window
 inline constexpr int kSubmenuDelayMs = 400;   // resting time before a sub-menu opens or closes
 
-// Error numbers.
-inline constexpr int kErrMenuIndex = 9;  // "Subscript out of range"
 
 struct Shortcut {
   int key = 0;             // virtual-key code, 0 for none
@@ -175,7 +174,7 @@ class Menu : public std::enable_shared_from_this<Menu> {
 
   intptr_t Handle() const { return handle_; }
   size_t Count() const { return items_.size(); }
-  // Throws Error kErrMenuIndex for an index past the end.
+  // Throws Error kErrSubscriptOutOfRange for an index past the end.
   MenuItem& Item(size_t index);
   const MenuItem& Item(size_t index) const;
   const std::vector<MenuItem>& Items() const { return items_; }
