@@ -214,6 +214,16 @@ size_t EditText::ByteInParagraph(const Para& p, size_t chr) const {
   return mark.byte + utf8::ByteOffset(std::string_view(p.text).substr(mark.byte), chr - mark.chr);
 }
 
+bool EditText::MergeCrLf(size_t k) {
+  if (!multiline_ || k + 1 >= paragraphs_.size()) return false;
+  Para& p = paragraphs_[k];
+  const Para& q = paragraphs_[k + 1];
+  if (p.brk != Break::CR || !q.text.empty() || q.brk != Break::LF) return false;
+  p.brk = Break::CRLF;
+  paragraphs_.erase(paragraphs_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+  return true;
+}
+
 size_t EditText::Replace(size_t start, size_t end, std::string_view text) {
   start = Snap(start);
   end = Snap(end);
@@ -245,6 +255,12 @@ size_t EditText::Replace(size_t start, size_t end, std::string_view text) {
       lines_index_.Add(a.index, line_delta);
       total_lines_ = static_cast<size_t>(static_cast<long long>(total_lines_) + line_delta);
     }
+    // Emptying the paragraph between a "\r" and a "\n" joins the two into one break.
+    if (a.index > 0 && MergeCrLf(a.index - 1)) {
+      RebuildIndex();
+      CheckInvariants();
+      return Snap(start + inserted_chars);
+    }
     CheckInvariants();
     return start + inserted_chars;
   }
@@ -264,23 +280,17 @@ size_t EditText::Replace(size_t start, size_t end, std::string_view text) {
                     paragraphs_.begin() + static_cast<std::ptrdiff_t>(b.index) + 1);
   paragraphs_.insert(paragraphs_.begin() + static_cast<std::ptrdiff_t>(first),
                      std::make_move_iterator(inserted.begin()), std::make_move_iterator(inserted.end()));
-  // A "\r" break followed by an empty paragraph ending in "\n" reads back as one "\r\n": make the
-  // structure say so too, at both edges of the change.
-  auto merge_crlf = [&](size_t k) {
-    if (k + 1 >= paragraphs_.size()) return false;
-    Para& p = paragraphs_[k];
-    const Para& q = paragraphs_[k + 1];
-    if (p.brk != Break::CR || !q.text.empty() || q.brk != Break::LF) return false;
-    p.brk = Break::CRLF;
-    paragraphs_.erase(paragraphs_.begin() + static_cast<std::ptrdiff_t>(k) + 1);
-    return true;
-  };
-  merge_crlf(last);
-  if (first > 0 && merge_crlf(first - 1)) {
-    --first;
-    last = last > first ? last - 1 : first;
+  for (size_t k = first; k <= last; ++k) WrapParagraph(paragraphs_[k]);
+  // Joined breaks can only appear where the new paragraphs meet each other or the old ones: the
+  // inserted text was split with its own "\r\n" pairs whole, but its last piece took b's break and
+  // its edges now touch a's and b's neighbours.
+  for (size_t k = first > 0 ? first - 1 : first; k <= last && k + 1 < paragraphs_.size();) {
+    if (MergeCrLf(k)) {
+      if (last > k) --last;
+    } else {
+      ++k;
+    }
   }
-  for (size_t k = first; k <= last && k < paragraphs_.size(); ++k) WrapParagraph(paragraphs_[k]);
   RebuildIndex();
   CheckInvariants();
   return Snap(start + inserted_chars);
@@ -322,6 +332,9 @@ void EditText::CheckInvariants() const {
     const Para& p = paragraphs_[k];
     const bool last = k + 1 == paragraphs_.size();
     CORVANA_ASSERT_INVARIANT(last == (p.brk == Break::None), "every paragraph but the last ends in a break");
+    CORVANA_ASSERT_INVARIANT(last || p.brk != Break::CR || !paragraphs_[k + 1].text.empty() ||
+                                 paragraphs_[k + 1].brk != Break::LF,
+                             "a \"\\r\" directly followed by a \"\\n\" is one \"\\r\\n\" break");
     CORVANA_ASSERT_INVARIANT(!p.lines.empty() && p.lines[0].chr == 0 && p.lines[0].byte == 0,
                              "a paragraph's first line starts at its start");
     // One walk over the text finds every line start on a character boundary, in order.

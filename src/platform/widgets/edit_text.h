@@ -11,6 +11,8 @@
 //
 // Invariants:
 //  - paragraphs_ is never empty; every paragraph but the last has a break, the last has none.
+//  - The paragraphs are those the text splits into: a "\r" break is never followed by an empty
+//    paragraph ending in "\n" (that text reads as one "\r\n"), whatever edits made it.
 //  - Each paragraph knows its visual lines: the char and byte offsets where each starts. Without
 //    wrapping (no renderer, wrap width <= 0, or a single-line text) a paragraph is one line.
 //  - Two Fenwick trees over the paragraphs hold their character counts (break included) and their
@@ -128,6 +130,9 @@ class EditText {
   std::vector<Para> Split(std::string_view text) const;
   size_t LineParagraph(size_t line, size_t* first_line) const;
   size_t ByteInParagraph(const Para& p, size_t chr) const;
+  // Joins paragraph k's "\r" break with an empty paragraph k + 1 ending in "\n" into one "\r\n";
+  // true when it did. The caller rebuilds the indexes.
+  bool MergeCrLf(size_t k);
 
   bool multiline_;
   WrapSettings wrap_;
