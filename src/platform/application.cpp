@@ -7,6 +7,7 @@
 
 #include <corvana/platform/compose.h>
 #include <corvana/platform/error.h>
+#include <corvana/platform/invariant.h>
 #include <corvana/platform/keys.h>
 #include <corvana/platform/message_params.h>
 #include <corvana/platform/screen.h>
@@ -64,10 +65,14 @@ Application::Application(std::unique_ptr<Backend> backend) : backend_(std::move(
 
 Application::~Application() {
   shutting_down_ = true;
+  // A destroyed root has left the list: its end forgets it, and its native window goes with it.
+  // Release builds still drop one that stayed, so the loop always ends.
   while (!top_levels_.empty()) {
     Window* root = top_levels_.back();
     root->Destroy();
-    if (!top_levels_.empty() && top_levels_.back() == root) top_levels_.pop_back();
+    const auto stayed = std::find(top_levels_.begin(), top_levels_.end(), root);
+    CORVANA_ASSERT_INVARIANT(stayed == top_levels_.end(), "a destroyed window leaves the top-level z-order");
+    if (stayed != top_levels_.end()) top_levels_.erase(stayed);
   }
   queue_.clear();
   timers_.clear();

@@ -196,10 +196,15 @@ void Window::Finalize() {
   if (!alive_) return;
   alive_ = false;
   // Children made during WM_DESTROY, or left when a handler cut the destruction short, die too.
+  // A child is still listed after Destroy only when it is already dead and finishing its own
+  // destruction further up the stack (a handler of one of its children destroyed this window): it
+  // is unlinked here, so that it never reaches back to this window, which may be deleted by then.
   while (!children_.empty()) {
     Window* child = children_.back();
     child->Destroy();
-    if (!children_.empty() && children_.back() == child) children_.pop_back();
+    if (std::find(children_.begin(), children_.end(), child) == children_.end()) continue;
+    CORVANA_ASSERT_INVARIANT(!child->alive_, "a child still listed after its destruction is finishing it");
+    child->Unlink();
   }
   Unlink();
   app_->Forget(*this);
