@@ -307,8 +307,7 @@ void PaintLabel(Surface& surface, const LabelPaintState& state) {
 }
 
 void VelaXPLabel::Paint(Surface& surface, uint8_t curStat) const {
-  LabelPaintState state;
-  static_cast<PaintCommon&>(state) = CommonPaintInputs(VisualOfLook(curStat));
+  LabelPaintState state(CommonPaintInputs(VisualOfLook(curStat)));
   const uint8_t look = state.visual == VisualState::Hot       ? kLookHot
                        : state.visual == VisualState::Pressed ? kLookDown
                                                               : kLookNormal;

@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <corvana/controls/back_style.h>
 #include <corvana/controls/basic/button_look.h>  // enTextAlignment, shared with the button
@@ -72,6 +73,10 @@ struct LabelLayout {
 // Normal with the disabled caption colour) with its layout and picture, over a client area of
 // width x height. Colours are as stored; system colours are resolved by the paint.
 struct LabelPaintState : PaintCommon {
+  LabelPaintState() = default;
+  // From the common inputs in one go: the font is copied once, not made and then replaced.
+  explicit LabelPaintState(PaintCommon common) : PaintCommon(std::move(common)) {}
+
   int width = 0;
   int height = 0;
   OLE_COLOR back_color = 0x8000000Fu;
