@@ -161,37 +161,13 @@ void CheckControl::FontChanged(std::string_view propertyName) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Property assignments: store, repaint, report.
-
-void CheckControl::BackColor(OLE_COLOR value) {
-  back_color_ = value;
-  Changed("BackColor");
-}
-
-void CheckControl::Forecolor(OLE_COLOR value) {
-  fore_color_ = value;
-  Changed("Forecolor");
-}
-
-void CheckControl::DisabledColor(OLE_COLOR value) {
-  disabled_color_ = value;
-  Changed("DisabledColor");
-}
-
-void CheckControl::Alignment(AlignmentCtl2 value) {
-  alignment_ = value;
-  Changed("Alignment");
-}
+// Assignments that do more than the table's effects (access keys, the container hook, the font):
+// each one repaints and reports even an unchanged value.
 
 void CheckControl::BackStyle(BackStyleEnum value) {
   back_style_ = value;
   Guarded("BackStyle", [&] { UpdateContainerHook(); });
   Changed("BackStyle");
-}
-
-void CheckControl::AutoChangeBackColor(bool value) {
-  auto_change_back_color_ = value;
-  PropertyChanged(Class().KeyOf("AutoChangeBackColor"));
 }
 
 void CheckControl::Caption(const std::string& value) {

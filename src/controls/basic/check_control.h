@@ -37,6 +37,10 @@
 // FontName and Fontsize) are persisted as keys of their own after "Font"; they are views of Font.
 // Restoring stores them aside and applies them to the font once every key has been read, so the
 // keys written last win, as they do when the host reads them one by one.
+//
+// Assigning BackColor, Forecolor, DisabledColor, Alignment or AutoChangeBackColor the value it
+// already holds paints and reports nothing; Caption, BackStyle and the font styles repaint and
+// report every assignment.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +50,7 @@
 
 #include <corvana/controls/back_style.h>
 #include <corvana/controls/basic/check_glyphs.h>
+#include <corvana/framework/common_properties.h>
 #include <corvana/framework/control.h>
 #include <corvana/framework/hover_tracker.h>
 #include <corvana/framework/paint_state.h>
@@ -89,18 +94,18 @@ class CheckControl : public Control {
   using Control::Unicode;
 
   OLE_COLOR BackColor() const { return back_color_; }
-  void BackColor(OLE_COLOR value);
+  void BackColor(OLE_COLOR value) { AssignSharedRow<"BackColor">(value); }
   OLE_COLOR Forecolor() const { return fore_color_; }
-  void Forecolor(OLE_COLOR value);
+  void Forecolor(OLE_COLOR value) { AssignSharedRow<"Forecolor">(value); }
   OLE_COLOR DisabledColor() const { return disabled_color_; }
-  void DisabledColor(OLE_COLOR value);
+  void DisabledColor(OLE_COLOR value) { AssignSharedRow<"DisabledColor">(value); }
   AlignmentCtl2 Alignment() const { return alignment_; }
-  void Alignment(AlignmentCtl2 value);
+  void Alignment(AlignmentCtl2 value) { AssignSharedRow<"Alignment">(value); }
   BackStyleEnum BackStyle() const { return back_style_; }
   void BackStyle(BackStyleEnum value);
   // BackColor follows the container's back colour when it changes.
   bool AutoChangeBackColor() const { return auto_change_back_color_; }
-  void AutoChangeBackColor(bool value);
+  void AutoChangeBackColor(bool value) { AssignSharedRow<"AutoChangeBackColor">(value); }
   const std::string& Caption() const { return caption_; }
   void Caption(const std::string& value);
   bool FontBold() const { return font_.bold; }
@@ -144,6 +149,12 @@ class CheckControl : public Control {
   void PaintLook(GlyphLook look) { ReDraw(static_cast<uint8_t>(look), kForce); }
   bool RaiseClick() { return Raise(check_events_.Click); }
 
+  // Assigns through the row `Name` of the table of the class this control is (each class has its
+  // own table and its own order). The row is looked up again only when a thread assigns to the
+  // other class than the last time.
+  template <PropertyName Name, class T>
+  void AssignSharedRow(const T& value);
+
   // Rows both classes store alike, each group in the order of both stored formats.
   template <class C>
   static void AddMouseRows(PropertyTable<C>& t);
@@ -185,14 +196,22 @@ class CheckControl : public Control {
   MessageHook container_hook_;
 };
 
+template <PropertyName Name, class T>
+void CheckControl::AssignSharedRow(const T& value) {
+  thread_local const ControlClass* cls = nullptr;
+  thread_local const PropertyInfo* row = nullptr;
+  const ControlClass& mine = Class();
+  if (&mine != cls) {
+    row = &AssignableRow(mine, Name.View());
+    cls = &mine;
+  }
+  row->set(*this, ToPropertyValue<T>(value));
+}
+
 template <class C>
 void CheckControl::AddMouseRows(PropertyTable<C>& t) {
-  t.template Add<PicturePtr>("MouseIcon", "MouseIcon")
-      .Get(&C::MouseIcon).Set(&C::MouseIcon).Field(&C::mouse_icon_)
-      .ReadDefault(PicturePtr{}).Initial(PicturePtr{});
-  t.template Add<int16_t>("MousePointer", "MousePointer")
-      .Get(&C::MousePointer).Set(&C::MousePointer).Field(&C::mouse_pointer_)
-      .Default(0).Initial(0);
+  AddCommonProperty(t, CommonProperties::MouseIcon, "MouseIcon").ReadDefault(PicturePtr{}).Initial(PicturePtr{});
+  AddCommonProperty(t, CommonProperties::MousePointer, "MousePointer").Default(0).Initial(0);
 }
 
 template <class C>
@@ -218,21 +237,16 @@ void CheckControl::AddBackStyleRows(PropertyTable<C>& t) {
       .Get(&C::BackStyle).Set(&C::BackStyle).Field(&C::back_style_)
       .Default(BkOpaque).Initial(BkOpaque);
   t.template Add<bool>("AutoChangeBackColor", "AutoChangeBackColor")
-      .Get(&C::AutoChangeBackColor).Set(&C::AutoChangeBackColor).Field(&C::auto_change_back_color_)
+      .Field(&C::auto_change_back_color_).OnAssign(PropertyEffect::None)
       .Default(true).Initial(true);
-  t.template Add<bool>("RightToLeft", "RightToLeft")
-      .Get(&C::RightToLeft).Set(&C::RightToLeft).Field(&C::right_to_left_)
-      .Default(false).Initial(false);
+  AddCommonProperty(t, CommonProperties::RightToLeft, "RightToLeft").Default(false).Initial(false);
 }
 
 template <class C>
 void CheckControl::AddSchemeRows(PropertyTable<C>& t) {
-  t.template Add<XPTheme>("ColorScheme", "XColorScheme")
-      .Get(&C::ColorScheme).Set(&C::ColorScheme).Field(&C::color_scheme_)
+  AddCommonProperty(t, CommonProperties::ColorScheme, "XColorScheme")
       .Default(xpBlue).Initial([](const C&) { return DefaultScheme(); });
-  t.template Add<bool>("ColorSchemeAllowed", "ColorSchemeAllowed")
-      .Get(&C::ColorSchemeAllowed).Set(&C::ColorSchemeAllowed).Field(&C::color_scheme_allowed_)
-      .Default(true).Initial(true);
+  AddCommonProperty(t, CommonProperties::ColorSchemeAllowed, "ColorSchemeAllowed").Default(true).Initial(true);
 }
 
 }  // namespace corvana

@@ -38,36 +38,31 @@ VelaXPCheckBox::VelaXPCheckBox() : CheckControl(on) {
 const ControlClass& VelaXPCheckBox::StaticClass() {
   static const ControlClass cls = ControlClass::Make<VelaXPCheckBox>(
       "VelaXPCheckBox", ControlTraits{.hover_timer_id = 8, .hover_interval_ms = 5}, [](PropertyTable<B>& t) {
-        t.Add<OLE_COLOR>("BackColor", "BackColor")
-            .Get(&B::BackColor).Set(&B::BackColor).Field(&B::back_color_)
+        using E = PropertyEffect;
+        const auto ambientFont = [](const B& c) { return c.AmbientFont(); };
+        t.Add<OLE_COLOR>("BackColor", "BackColor").Field(&B::back_color_).OnAssign(E::Repaint)
             .Default(0x8000000Fu).Initial(0x8000000Fu);
-        t.Add<bool>("Enabled", "Enabled").Get(&B::Enabled).Set(&B::Enabled).Field(&B::enabled_).Default(true).Initial(true);
-        t.Add<FontDesc>("Font", "Font")
-            .Get(&B::Font).Set(&B::Font).Field(&B::font_)
-            .ReadDefault([](const B& c) { return c.AmbientFont(); })
-            .Initial([](const B& c) { return c.AmbientFont(); });
-        t.Add<OLE_COLOR>("Forecolor", "ForeColor")
-            .Get(&B::Forecolor).Set(&B::Forecolor).Field(&B::fore_color_)
+        AddCommonProperty(t, CommonProperties::Enabled, "Enabled").Default(true).Initial(true);
+        AddCommonProperty(t, CommonProperties::Font, "Font").ReadDefault(ambientFont).Initial(ambientFont);
+        t.Add<OLE_COLOR>("Forecolor", "ForeColor").Field(&B::fore_color_).OnAssign(E::Repaint)
             .Default(0x80000012u).Initial(0);
         AddMouseRows(t);
         t.Add<CheckTypes>("value", "Value").Get(&B::value).Set(&B::value).Field(&B::value_).Default(Unchecked).Initial(Unchecked);
-        t.Add<OLE_COLOR>("DisabledColor", "DisableColor")
-            .Get(&B::DisabledColor).Set(&B::DisabledColor).Field(&B::disabled_color_)
+        t.Add<OLE_COLOR>("DisabledColor", "DisableColor").Field(&B::disabled_color_).OnAssign(E::Repaint)
             .Default(RGB(192, 192, 192)).Initial(RGB(192, 192, 192));
         t.Add<std::string>("DataField", "DataField")
             .Get(&B::DataField).Set(&B::DataField).Field(&B::data_field_)
             .Default("").Initial("");
-        t.Add<AlignmentCtl2>("Alignment", "Alignment")
-            .Get(&B::Alignment).Set(&B::Alignment).Field(&B::alignment_)
+        t.Add<AlignmentCtl2>("Alignment", "Alignment").Field(&B::alignment_).OnAssign(E::Repaint)
             .Default(AlignLeft).Initial(AlignLeft);
         t.Add<std::string>("Caption", "Caption")
             .Get(&B::Caption).Set(&B::Caption).Field(&B::caption_)
             .Default("").Initial([](const B& c) { return c.AmbientDisplayName(); });
         t.Add<int16_t>("MaxState", "MaxState").Get(&B::MaxState).Set(&B::MaxState).Field(&B::max_state_).Default(1).Initial(1);
         AddBackStyleRows(t);
-        t.Add<bool>("Locked", "Locked").Get(&B::Locked).Set(&B::Locked).Field(&B::locked_).Default(false).Initial(false);
+        t.Add<bool>("Locked", "Locked").Field(&B::locked_).OnAssign(E::None).Default(false).Initial(false);
         AddFontStyleRows(t);
-        t.Add<bool>("Unicode", "Unicode").Get(&B::Unicode).Set(&B::Unicode).Field(&B::unicode_).Default(false).Initial(false);
+        AddCommonProperty(t, CommonProperties::Unicode, "Unicode").Default(false).Initial(false);
         AddSchemeRows(t);
       });
   return cls;
@@ -146,11 +141,6 @@ void VelaXPCheckBox::MaxState(int16_t v) {
   if (v < 0 || v > Greyed) throw Error(kErrBadPropertyValue, "Invalid property value: MaxState is 0, 1 or 2", "VelaXPCheckBox");
   max_state_ = v;
   PropertyChanged(Class().KeyOf("MaxState"));
-}
-
-void VelaXPCheckBox::Locked(bool v) {
-  locked_ = v;
-  PropertyChanged(Class().KeyOf("Locked"));
 }
 
 void VelaXPCheckBox::DataField(const std::string& v) {

@@ -49,7 +49,7 @@ class VelaXPCheckBox : public CheckControl {
   int16_t MaxState() const { return max_state_; }
   void MaxState(int16_t v);
   bool Locked() const { return locked_; }
-  void Locked(bool v);
+  void Locked(bool v) { AssignRow<"Locked">(*this, v); }
   const std::string& DataField() const { return data_field_; }
   void DataField(const std::string& v);
   // Write-only, as the host's binding is: the recordset whose current record holds DataField.

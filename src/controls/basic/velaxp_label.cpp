@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <corvana/framework/common_properties.h>
 #include <corvana/framework/control_registry.h>
 #include <corvana/framework/variant.h>
 #include <corvana/platform/application.h>
@@ -58,75 +59,66 @@ const ControlClass& VelaXPLabel::StaticClass() {
                     .forward_focus = true},
       [](PropertyTable<VelaXPLabel>& t) {
         using L = VelaXPLabel;
+        using E = PropertyEffect;
+        const auto ambientFont = [](const L& c) { return c.AmbientFont(); };
         // Reading order is the stored format's; HyperLink and AllowFColorOver keep their historical keys.
-        t.Add<OLE_COLOR>("BackColor", "BackColor").Get(&L::BackColor).Set(&L::BackColor).Field(&L::back_color_)
+        t.Add<OLE_COLOR>("BackColor", "BackColor").Field(&L::back_color_).OnAssign(E::Repaint)
             .Default(0x8000000Fu).Initial(0x8000000Fu);
-        t.Add<bool>("Enabled", "Enabled").Get(&L::Enabled).Set(&L::Enabled).Field(&L::enabled_)
-            .Default(true).Initial(true);
-        t.Add<FontDesc>("Font", "Font").Get(&L::Font).Set(&L::Font).Field(&L::font_)
-            .ReadDefault([](const L& c) { return c.AmbientFont(); })
-            .Initial([](const L& c) { return c.AmbientFont(); });
+        AddCommonProperty(t, CommonProperties::Enabled, "Enabled").Default(true).Initial(true);
+        AddCommonProperty(t, CommonProperties::Font, "Font").ReadDefault(ambientFont).Initial(ambientFont);
         t.Add<bool>("FontBold", "FontBold").Get(&L::FontBold).Set(&L::FontBold).Field(&L::stored_bold_).Default(false);
         t.Add<bool>("FontItalic", "FontItalic").Get(&L::FontItalic).Set(&L::FontItalic).Field(&L::stored_italic_)
             .Default(false);
-        t.Add<PicturePtr>("MouseIcon", "MouseIcon").Get(&L::MouseIcon).Set(&L::MouseIcon).Field(&L::mouse_icon_)
-            .ReadDefault(PicturePtr{});
-        t.Add<int16_t>("MousePointer", "MousePointer").Get(&L::MousePointer).Set(&L::MousePointer)
-            .Field(&L::mouse_pointer_).Default(0).Initial(0);
-        t.Add<PicturePtr>("Picture", "Picture").Get(&L::Picture).Set(&L::Picture).Field(&L::picture_)
-            .ReadDefault(PicturePtr{});
-        t.Add<OLE_COLOR>("ForeColorOver", "ForeColorOver").Get(&L::ForeColorOver).Set(&L::ForeColorOver)
-            .Field(&L::fore_color_over_).Default(RGB(255, 128, 0)).Initial(RGB(255, 128, 0));
-        t.Add<OLE_COLOR>("ForeColorDown", "ForeColorDown").Get(&L::ForeColorDown).Set(&L::ForeColorDown)
-            .Field(&L::fore_color_down_).Default(RGB(66, 142, 255)).Initial(RGB(66, 142, 255));
+        AddCommonProperty(t, CommonProperties::MouseIcon, "MouseIcon").ReadDefault(PicturePtr{});
+        AddCommonProperty(t, CommonProperties::MousePointer, "MousePointer").Default(0).Initial(0);
+        t.Add<PicturePtr>("Picture", "Picture").Field(&L::picture_).OnAssign(E::Layout).ReadDefault(PicturePtr{});
+        t.Add<OLE_COLOR>("ForeColorOver", "ForeColorOver").Field(&L::fore_color_over_).OnAssign(E::Repaint)
+            .Default(RGB(255, 128, 0)).Initial(RGB(255, 128, 0));
+        t.Add<OLE_COLOR>("ForeColorDown", "ForeColorDown").Field(&L::fore_color_down_).OnAssign(E::Repaint)
+            .Default(RGB(66, 142, 255)).Initial(RGB(66, 142, 255));
         t.Add<std::string>("Caption", "Caption").Get(&L::Caption).Set(&L::Caption).Field(&L::caption_)
             .Default("Corvana").Initial("Corvana");
         t.Add<bool>("FontUnderline", "FontUnderline").Get(&L::FontUnderline).Set(&L::FontUnderline)
             .Field(&L::stored_underline_).Default(false);
-        t.Add<bool>("GradientOnOver", "GradientOnOver").Get(&L::GradientOnOver).Set(&L::GradientOnOver)
-            .Field(&L::gradient_on_over_).Default(false).Initial(false);
-        t.Add<OLE_COLOR>("GradientColor1", "GradientColor1").Get(&L::GradientColor1).Set(&L::GradientColor1)
-            .Field(&L::gradient_color1_).Default(RGB(253, 252, 207)).Initial(RGB(253, 252, 207));
-        t.Add<OLE_COLOR>("GradientColor2", "GradientColor2").Get(&L::GradientColor2).Set(&L::GradientColor2)
-            .Field(&L::gradient_color2_).Default(RGB(254, 149, 82)).Initial(RGB(254, 149, 82));
-        t.Add<OLE_COLOR>("Forecolor", "ForeColor").Get(&L::Forecolor).Set(&L::Forecolor).Field(&L::fore_color_)
-            .Default(RGB(33, 93, 198)).Initial(RGB(33, 93, 198));
-        t.Add<enTextAlignment>("Alignment", "Alignment").Get(&L::Alignment).Set(&L::Alignment)
-            .Field(&L::alignment_).Default(TA_Left).Initial(TA_Left);
-        t.Add<bool>("XPBlend", "XPBlend").Get(&L::XPBlend).Set(&L::XPBlend).Field(&L::xp_blend_)
+        t.Add<bool>("GradientOnOver", "GradientOnOver").Field(&L::gradient_on_over_).OnAssign(E::Repaint)
             .Default(false).Initial(false);
-        t.Add<std::string>("HyperLink", "HiperLink").Get(&L::HyperLink).Set(&L::HyperLink).Field(&L::hyper_link_)
+        t.Add<OLE_COLOR>("GradientColor1", "GradientColor1").Field(&L::gradient_color1_).OnAssign(E::Repaint)
+            .Default(RGB(253, 252, 207)).Initial(RGB(253, 252, 207));
+        t.Add<OLE_COLOR>("GradientColor2", "GradientColor2").Field(&L::gradient_color2_).OnAssign(E::Repaint)
+            .Default(RGB(254, 149, 82)).Initial(RGB(254, 149, 82));
+        t.Add<OLE_COLOR>("Forecolor", "ForeColor").Field(&L::fore_color_).OnAssign(E::Repaint)
+            .Default(RGB(33, 93, 198)).Initial(RGB(33, 93, 198));
+        t.Add<enTextAlignment>("Alignment", "Alignment").Field(&L::alignment_).OnAssign(E::Layout)
+            .Default(TA_Left).Initial(TA_Left);
+        t.Add<bool>("XPBlend", "XPBlend").Field(&L::xp_blend_).OnAssign(E::Repaint).Default(false).Initial(false);
+        t.Add<std::string>("HyperLink", "HiperLink").Field(&L::hyper_link_).OnAssign(E::None).Default("").Initial("");
+        t.Add<OLE_COLOR>("GradientColor3", "GradientColor3").Field(&L::gradient_color3_).OnAssign(E::Repaint)
+            .Default(RGB(255, 216, 158)).Initial(RGB(255, 216, 158));
+        t.Add<bool>("AutoChangeBackColor", "AutoChangeBackColor").Field(&L::auto_change_back_color_)
+            .OnAssign(E::None).Default(true).Initial(true);
+        t.Add<OLE_COLOR>("BorderColor", "BorderColor").Field(&L::border_color_).OnAssign(E::Repaint)
+            .Default(0).Initial(0);
+        t.Add<bool>("AutoSize", "AutoSize").Field(&L::auto_size_).OnAssign(E::Layout).Default(true).Initial(true);
+        t.Add<std::string>("SoundClick", "SoundClick").Field(&L::sound_click_).OnAssign(E::None)
             .Default("").Initial("");
-        t.Add<OLE_COLOR>("GradientColor3", "GradientColor3").Get(&L::GradientColor3).Set(&L::GradientColor3)
-            .Field(&L::gradient_color3_).Default(RGB(255, 216, 158)).Initial(RGB(255, 216, 158));
-        t.Add<bool>("AutoChangeBackColor", "AutoChangeBackColor").Get(&L::AutoChangeBackColor)
-            .Set(&L::AutoChangeBackColor).Field(&L::auto_change_back_color_).Default(true).Initial(true);
-        t.Add<OLE_COLOR>("BorderColor", "BorderColor").Get(&L::BorderColor).Set(&L::BorderColor)
-            .Field(&L::border_color_).Default(0).Initial(0);
-        t.Add<bool>("AutoSize", "AutoSize").Get(&L::AutoSize).Set(&L::AutoSize).Field(&L::auto_size_)
+        t.Add<std::string>("SoundHover", "SoundHover").Field(&L::sound_hover_).OnAssign(E::None)
+            .Default("").Initial("");
+        t.Add<bool>("AllowFColorOver", "DefaultForeColor").Field(&L::allow_fcolor_over_).OnAssign(E::Repaint)
             .Default(true).Initial(true);
-        t.Add<std::string>("SoundClick", "SoundClick").Get(&L::SoundClick).Set(&L::SoundClick)
-            .Field(&L::sound_click_).Default("").Initial("");
-        t.Add<std::string>("SoundHover", "SoundHover").Get(&L::SoundHover).Set(&L::SoundHover)
-            .Field(&L::sound_hover_).Default("").Initial("");
-        t.Add<bool>("AllowFColorOver", "DefaultForeColor").Get(&L::AllowFColorOver).Set(&L::AllowFColorOver)
-            .Field(&L::allow_fcolor_over_).Default(true).Initial(true);
-        t.Add<PicturePtr>("PictureOver", "PictureOver").Get(&L::PictureOver).Set(&L::PictureOver)
-            .Field(&L::picture_over_).ReadDefault(PicturePtr{});
-        t.Add<bool>("UnderlineOnOver", "UnderlineOnOver").Get(&L::UnderlineOnOver).Set(&L::UnderlineOnOver)
-            .Field(&L::underline_on_over_).Default(false).Initial(false);
+        t.Add<PicturePtr>("PictureOver", "PictureOver").Field(&L::picture_over_).OnAssign(E::Layout)
+            .ReadDefault(PicturePtr{});
+        t.Add<bool>("UnderlineOnOver", "UnderlineOnOver").Field(&L::underline_on_over_).OnAssign(E::Repaint)
+            .Default(false).Initial(false);
         t.Add<lblPicSize>("PictureSize", "PictureSize").Get(&L::PictureSize).Set(&L::PictureSize)
             .Field(&L::picture_size_).Default(IMG_16x16).Initial(IMG_16x16);
         t.Add<lblPicSize>("PictureOverSize", "PictureOverSize").Get(&L::PictureOverSize).Set(&L::PictureOverSize)
             .Field(&L::picture_over_size_).Default(IMG_16x16).Initial(IMG_16x16);
         t.Add<BackStyleEnum>("BackStyle", "BackStyle").Get(&L::BackStyle).Set(&L::BackStyle)
             .Field(&L::back_style_).Default(BkOpaque).Initial(BkOpaque);
-        t.Add<bool>("RightToLeft", "RightToLeft").Get(&L::RightToLeft).Set(&L::RightToLeft)
-            .Field(&L::right_to_left_).Default(false).Initial(false);
-        t.Add<bool>("Unicode", "Unicode").Get(&L::Unicode).Set(&L::Unicode).Field(&L::unicode_)
-            .Default(false).Initial(false);
-        t.Add<eVertALignment>("VerticalALignment", "VerticalALignment").Get(&L::VerticalALignment)
-            .Set(&L::VerticalALignment).Field(&L::vertical_alignment_).Default(xpCenter).Initial(xpCenter);
+        AddCommonProperty(t, CommonProperties::RightToLeft, "RightToLeft").Default(false).Initial(false);
+        AddCommonProperty(t, CommonProperties::Unicode, "Unicode").Default(false).Initial(false);
+        t.Add<eVertALignment>("VerticalALignment", "VerticalALignment").Field(&L::vertical_alignment_)
+            .OnAssign(E::Layout).Default(xpCenter).Initial(xpCenter);
       });
   return cls;
 }
@@ -315,8 +307,7 @@ void PaintLabel(Surface& surface, const LabelPaintState& state) {
 }
 
 void VelaXPLabel::Paint(Surface& surface, uint8_t curStat) const {
-  LabelPaintState state;
-  static_cast<PaintCommon&>(state) = CommonPaintInputs(VisualOfLook(curStat));
+  LabelPaintState state(CommonPaintInputs(VisualOfLook(curStat)));
   const uint8_t look = state.visual == VisualState::Hot       ? kLookHot
                        : state.visual == VisualState::Pressed ? kLookDown
                                                               : kLookNormal;
@@ -423,12 +414,8 @@ bool VelaXPLabel::ExeCuteLink() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Property assignments: store, recompute what depends on the value, repaint, report.
-
-void VelaXPLabel::BackColor(OLE_COLOR value) {
-  back_color_ = value;
-  Changed("BackColor");
-}
+// Assignments that do more than the table's effects (access keys, the container hook, the font
+// styles, the picture sizes' range): each one repaints and reports even an unchanged value.
 
 void VelaXPLabel::BackStyle(BackStyleEnum value) {
   back_style_ = value;
@@ -436,35 +423,10 @@ void VelaXPLabel::BackStyle(BackStyleEnum value) {
   Changed("BackStyle");
 }
 
-void VelaXPLabel::AutoChangeBackColor(bool value) {
-  auto_change_back_color_ = value;
-  PropertyChanged(Class().KeyOf("AutoChangeBackColor"));
-}
-
-void VelaXPLabel::BorderColor(OLE_COLOR value) {
-  border_color_ = value;
-  Changed("BorderColor");
-}
-
 void VelaXPLabel::Caption(const std::string& value) {
   caption_ = value;
   UpdateAccessKeys();
   Relayout("Caption");
-}
-
-void VelaXPLabel::Alignment(enTextAlignment value) {
-  alignment_ = value;
-  Relayout("Alignment");
-}
-
-void VelaXPLabel::VerticalALignment(eVertALignment value) {
-  vertical_alignment_ = value;
-  Relayout("VerticalALignment");
-}
-
-void VelaXPLabel::AutoSize(bool value) {
-  auto_size_ = value;
-  Relayout("AutoSize");
 }
 
 void VelaXPLabel::FontBold(bool value) {
@@ -482,61 +444,6 @@ void VelaXPLabel::FontUnderline(bool value) {
   Relayout("FontUnderline");
 }
 
-void VelaXPLabel::Forecolor(OLE_COLOR value) {
-  fore_color_ = value;
-  Changed("Forecolor");
-}
-
-void VelaXPLabel::ForeColorOver(OLE_COLOR value) {
-  fore_color_over_ = value;
-  Changed("ForeColorOver");
-}
-
-void VelaXPLabel::ForeColorDown(OLE_COLOR value) {
-  fore_color_down_ = value;
-  Changed("ForeColorDown");
-}
-
-void VelaXPLabel::AllowFColorOver(bool value) {
-  allow_fcolor_over_ = value;
-  Changed("AllowFColorOver");
-}
-
-void VelaXPLabel::UnderlineOnOver(bool value) {
-  underline_on_over_ = value;
-  Changed("UnderlineOnOver");
-}
-
-void VelaXPLabel::GradientOnOver(bool value) {
-  gradient_on_over_ = value;
-  Changed("GradientOnOver");
-}
-
-void VelaXPLabel::GradientColor1(OLE_COLOR value) {
-  gradient_color1_ = value;
-  Changed("GradientColor1");
-}
-
-void VelaXPLabel::GradientColor2(OLE_COLOR value) {
-  gradient_color2_ = value;
-  Changed("GradientColor2");
-}
-
-void VelaXPLabel::GradientColor3(OLE_COLOR value) {
-  gradient_color3_ = value;
-  Changed("GradientColor3");
-}
-
-void VelaXPLabel::Picture(const PicturePtr& value) {
-  picture_ = value;
-  Relayout("Picture");
-}
-
-void VelaXPLabel::PictureOver(const PicturePtr& value) {
-  picture_over_ = value;
-  Relayout("PictureOver");
-}
-
 void VelaXPLabel::PictureSize(lblPicSize value) {
   CheckPictureSize(value);
   picture_size_ = value;
@@ -547,26 +454,6 @@ void VelaXPLabel::PictureOverSize(lblPicSize value) {
   CheckPictureSize(value);
   picture_over_size_ = value;
   Relayout("PictureOverSize");
-}
-
-void VelaXPLabel::XPBlend(bool value) {
-  xp_blend_ = value;
-  Changed("XPBlend");
-}
-
-void VelaXPLabel::HyperLink(const std::string& value) {
-  hyper_link_ = value;
-  PropertyChanged(Class().KeyOf("HyperLink"));
-}
-
-void VelaXPLabel::SoundClick(const std::string& value) {
-  sound_click_ = value;
-  PropertyChanged(Class().KeyOf("SoundClick"));
-}
-
-void VelaXPLabel::SoundHover(const std::string& value) {
-  sound_hover_ = value;
-  PropertyChanged(Class().KeyOf("SoundHover"));
 }
 
 }  // namespace corvana

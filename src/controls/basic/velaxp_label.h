@@ -39,11 +39,15 @@
 // container's persistent image under its rectangle at each paint, and repaints after the container
 // paints (a hook on the container's paint message) or changes its back colour. With
 // AutoChangeBackColor the label's BackColor follows the container's back colour when it changes.
+//
+// Assigning a property the value it already holds paints and reports nothing, except Caption,
+// BackStyle, the font styles and the picture sizes, which repaint and report every assignment.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <corvana/controls/back_style.h>
 #include <corvana/controls/basic/button_look.h>  // enTextAlignment, shared with the button
@@ -69,6 +73,10 @@ struct LabelLayout {
 // Normal with the disabled caption colour) with its layout and picture, over a client area of
 // width x height. Colours are as stored; system colours are resolved by the paint.
 struct LabelPaintState : PaintCommon {
+  LabelPaintState() = default;
+  // From the common inputs in one go: the font is copied once, not made and then replaced.
+  explicit LabelPaintState(PaintCommon common) : PaintCommon(std::move(common)) {}
+
   int width = 0;
   int height = 0;
   OLE_COLOR back_color = 0x8000000Fu;
@@ -127,21 +135,21 @@ class VelaXPLabel : public Control {
   using Control::Unicode;
 
   OLE_COLOR BackColor() const { return back_color_; }
-  void BackColor(OLE_COLOR value);
+  void BackColor(OLE_COLOR value) { AssignRow<"BackColor">(*this, value); }
   BackStyleEnum BackStyle() const { return back_style_; }
   void BackStyle(BackStyleEnum value);
   bool AutoChangeBackColor() const { return auto_change_back_color_; }
-  void AutoChangeBackColor(bool value);
+  void AutoChangeBackColor(bool value) { AssignRow<"AutoChangeBackColor">(*this, value); }
   OLE_COLOR BorderColor() const { return border_color_; }
-  void BorderColor(OLE_COLOR value);
+  void BorderColor(OLE_COLOR value) { AssignRow<"BorderColor">(*this, value); }
   const std::string& Caption() const { return caption_; }
   void Caption(const std::string& value);
   enTextAlignment Alignment() const { return alignment_; }
-  void Alignment(enTextAlignment value);
+  void Alignment(enTextAlignment value) { AssignRow<"Alignment">(*this, value); }
   eVertALignment VerticalALignment() const { return vertical_alignment_; }
-  void VerticalALignment(eVertALignment value);
+  void VerticalALignment(eVertALignment value) { AssignRow<"VerticalALignment">(*this, value); }
   bool AutoSize() const { return auto_size_; }
-  void AutoSize(bool value);
+  void AutoSize(bool value) { AssignRow<"AutoSize">(*this, value); }
 
   // The font's styles as properties of their own (stored under their own keys after "Font").
   bool FontBold() const { return font_.bold; }
@@ -152,44 +160,44 @@ class VelaXPLabel : public Control {
   void FontUnderline(bool value);
 
   OLE_COLOR Forecolor() const { return fore_color_; }
-  void Forecolor(OLE_COLOR value);
+  void Forecolor(OLE_COLOR value) { AssignRow<"Forecolor">(*this, value); }
   OLE_COLOR ForeColorOver() const { return fore_color_over_; }
-  void ForeColorOver(OLE_COLOR value);
+  void ForeColorOver(OLE_COLOR value) { AssignRow<"ForeColorOver">(*this, value); }
   OLE_COLOR ForeColorDown() const { return fore_color_down_; }
-  void ForeColorDown(OLE_COLOR value);
+  void ForeColorDown(OLE_COLOR value) { AssignRow<"ForeColorDown">(*this, value); }
   // Hover and press change colour, underline, gradient and picture only when this is True.
   bool AllowFColorOver() const { return allow_fcolor_over_; }
-  void AllowFColorOver(bool value);
+  void AllowFColorOver(bool value) { AssignRow<"AllowFColorOver">(*this, value); }
   bool UnderlineOnOver() const { return underline_on_over_; }
-  void UnderlineOnOver(bool value);
+  void UnderlineOnOver(bool value) { AssignRow<"UnderlineOnOver">(*this, value); }
 
   bool GradientOnOver() const { return gradient_on_over_; }
-  void GradientOnOver(bool value);
+  void GradientOnOver(bool value) { AssignRow<"GradientOnOver">(*this, value); }
   OLE_COLOR GradientColor1() const { return gradient_color1_; }
-  void GradientColor1(OLE_COLOR value);
+  void GradientColor1(OLE_COLOR value) { AssignRow<"GradientColor1">(*this, value); }
   OLE_COLOR GradientColor2() const { return gradient_color2_; }
-  void GradientColor2(OLE_COLOR value);
+  void GradientColor2(OLE_COLOR value) { AssignRow<"GradientColor2">(*this, value); }
   OLE_COLOR GradientColor3() const { return gradient_color3_; }
-  void GradientColor3(OLE_COLOR value);
+  void GradientColor3(OLE_COLOR value) { AssignRow<"GradientColor3">(*this, value); }
 
   const PicturePtr& Picture() const { return picture_; }
-  void Picture(const PicturePtr& value);
+  void Picture(const PicturePtr& value) { AssignRow<"Picture">(*this, value); }
   const PicturePtr& PictureOver() const { return picture_over_; }
-  void PictureOver(const PicturePtr& value);
+  void PictureOver(const PicturePtr& value) { AssignRow<"PictureOver">(*this, value); }
   lblPicSize PictureSize() const { return picture_size_; }
   void PictureSize(lblPicSize value);
   lblPicSize PictureOverSize() const { return picture_over_size_; }
   void PictureOverSize(lblPicSize value);
   // The normal picture blended two thirds over the background.
   bool XPBlend() const { return xp_blend_; }
-  void XPBlend(bool value);
+  void XPBlend(bool value) { AssignRow<"XPBlend">(*this, value); }
 
   const std::string& HyperLink() const { return hyper_link_; }
-  void HyperLink(const std::string& value);
+  void HyperLink(const std::string& value) { AssignRow<"HyperLink">(*this, value); }
   const std::string& SoundClick() const { return sound_click_; }
-  void SoundClick(const std::string& value);
+  void SoundClick(const std::string& value) { AssignRow<"SoundClick">(*this, value); }
   const std::string& SoundHover() const { return sound_hover_; }
-  void SoundHover(const std::string& value);
+  void SoundHover(const std::string& value) { AssignRow<"SoundHover">(*this, value); }
 
   // The hover check of each tick: when the cursor has left the window, the timer stops, the
   // normal look is painted and MouseOut is raised.

@@ -23,14 +23,12 @@ VelaXPOptionButton::VelaXPOptionButton() : CheckControl(on) {}
 const ControlClass& VelaXPOptionButton::StaticClass() {
   static const ControlClass cls = ControlClass::Make<VelaXPOptionButton>(
       "VelaXPOptionButton", ControlTraits{.hover_timer_id = 7, .hover_interval_ms = 5}, [](PropertyTable<O>& t) {
-        t.Add<OLE_COLOR>("BackColor", "BackColor")
-            .Get(&O::BackColor).Set(&O::BackColor).Field(&O::back_color_)
+        using E = PropertyEffect;
+        const auto ambientFont = [](const O& c) { return c.AmbientFont(); };
+        t.Add<OLE_COLOR>("BackColor", "BackColor").Field(&O::back_color_).OnAssign(E::Repaint)
             .Default(0x8000000Fu).Initial([](const O& c) { return c.AmbientBackColor(); });
-        t.Add<bool>("Enabled", "Enabled").Get(&O::Enabled).Set(&O::Enabled).Field(&O::enabled_).Default(true).Initial(true);
-        t.Add<FontDesc>("Font", "Font")
-            .Get(&O::Font).Set(&O::Font).Field(&O::font_)
-            .ReadDefault([](const O& c) { return c.AmbientFont(); })
-            .Initial([](const O& c) { return c.AmbientFont(); });
+        AddCommonProperty(t, CommonProperties::Enabled, "Enabled").Default(true).Initial(true);
+        AddCommonProperty(t, CommonProperties::Font, "Font").ReadDefault(ambientFont).Initial(ambientFont);
         AddFontStyleRows(t);
         // Always written: the name has no default a reader could rely on.
         t.Add<std::string>("FontName", "FontName")
@@ -42,20 +40,16 @@ const ControlClass& VelaXPOptionButton::StaticClass() {
             .Default(8.0f).Initial([](const O& c) { return static_cast<float>(c.font_.size); });
         AddMouseRows(t);
         t.Add<bool>("value", "Value").Get(&O::value).Set(&O::value).Field(&O::value_).Default(false).Initial(false);
-        t.Add<AlignmentCtl2>("Alignment", "Alignment")
-            .Get(&O::Alignment).Set(&O::Alignment).Field(&O::alignment_)
+        t.Add<AlignmentCtl2>("Alignment", "Alignment").Field(&O::alignment_).OnAssign(E::Repaint)
             .Default(AlignLeft).Initial(AlignLeft);
-        t.Add<OLE_COLOR>("DisabledColor", "DisabledColor")
-            .Get(&O::DisabledColor).Set(&O::DisabledColor).Field(&O::disabled_color_)
+        t.Add<OLE_COLOR>("DisabledColor", "DisabledColor").Field(&O::disabled_color_).OnAssign(E::Repaint)
             .Default(RGB(192, 192, 192)).Initial(RGB(192, 192, 192));
-        t.Add<OLE_COLOR>("Forecolor", "ForeColor")
-            .Get(&O::Forecolor).Set(&O::Forecolor).Field(&O::fore_color_)
-            .Default(0).Initial(0);
+        t.Add<OLE_COLOR>("Forecolor", "ForeColor").Field(&O::fore_color_).OnAssign(E::Repaint).Default(0).Initial(0);
         t.Add<std::string>("Caption", "Caption")
             .Get(&O::Caption).Set(&O::Caption).Field(&O::caption_)
             .Default("").Initial([](const O& c) { return c.AmbientDisplayName(); });
         AddBackStyleRows(t);
-        t.Add<bool>("Unicode", "Unicode").Get(&O::Unicode).Set(&O::Unicode).Field(&O::unicode_).Default(false).Initial(false);
+        AddCommonProperty(t, CommonProperties::Unicode, "Unicode").Default(false).Initial(false);
         AddSchemeRows(t);
       });
   return cls;

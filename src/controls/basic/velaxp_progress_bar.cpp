@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include <corvana/framework/common_properties.h>
 #include <corvana/framework/control_registry.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
@@ -105,36 +106,34 @@ const ControlClass& VelaXPProgressBar::StaticClass() {
   static const ControlClass cls = ControlClass::Make<VelaXPProgressBar>(
       "VelaXPProgressBar", ControlTraits{.can_get_focus = false}, [](PropertyTable<VelaXPProgressBar>& t) {
         using P = VelaXPProgressBar;
-        t.Add<FontDesc>("Font", "Font").Get(&P::Font).Set(&P::Font).Field(&P::font_)
-            .ReadDefault([](const P& c) { return c.AmbientFont(); })
-            .Initial([](const P& c) { return c.AmbientFont(); });
-        t.Add<corvana::BrushStyle>("BrushStyle", "BrushStyle").Get(&P::BrushStyle).Set(&P::BrushStyle)
-            .Field(&P::brush_style_).Default(corvana::BrushStyle::HS_CROSS).Initial(corvana::BrushStyle::HS_CROSS);
+        using E = PropertyEffect;
+        const auto ambientFont = [](const P& c) { return c.AmbientFont(); };
+        AddCommonProperty(t, CommonProperties::Font, "Font").ReadDefault(ambientFont).Initial(ambientFont);
+        t.Add<corvana::BrushStyle>("BrushStyle", "BrushStyle").Field(&P::brush_style_).OnAssign(E::Repaint)
+            .Default(corvana::BrushStyle::HS_CROSS).Initial(corvana::BrushStyle::HS_CROSS);
         t.Add<OLE_COLOR>("Color", "Color").Get(&P::Color).Set(&P::ChangeColor).Field(&P::bar_color_)
             .Default(0x8000000Du).Initial(ProgressLookColor(ProgressLook::Default));
-        t.Add<PicturePtr>("Image", "Image").Get(&P::Image).Set(&P::Image).Field(&P::image_).ReadDefault(PicturePtr{});
-        t.Add<int32_t>("Max", "Max").Get(&P::Max).Set(&P::Max).Field(&P::max_).Default(100).Initial(100);
-        t.Add<int32_t>("Min", "Min").Get(&P::Min).Set(&P::Min).Field(&P::min_).Default(0).Initial(0);
-        t.Add<cOrientation>("Orientation", "Orientation").Get(&P::Orientation).Set(&P::Orientation)
-            .Field(&P::orientation_).Default(cOrientation::Horizontal).Initial(cOrientation::Horizontal);
-        t.Add<ProgressStyle>("ScrollingStyle", "Scrolling").Get(&P::ScrollingStyle).Set(&P::ScrollingStyle)
-            .Field(&P::scrolling_style_).Default(ProgressStyle::Standard).Initial(ProgressStyle::Standard);
-        t.Add<bool>("ShowText", "ShowText").Get(&P::ShowText).Set(&P::ShowText).Field(&P::show_text_)
-            .Default(false).Initial(false);
-        t.Add<std::string>("Text", "text").Get(&P::Text).Set(&P::Text).Field(&P::text_)
+        t.Add<PicturePtr>("Image", "Image").Field(&P::image_).OnAssign(E::Repaint).ReadDefault(PicturePtr{});
+        t.Add<int32_t>("Max", "Max").Field(&P::max_).OnAssign(E::Repaint).Default(100).Initial(100);
+        t.Add<int32_t>("Min", "Min").Field(&P::min_).OnAssign(E::Repaint).Default(0).Initial(0);
+        t.Add<cOrientation>("Orientation", "Orientation").Field(&P::orientation_).OnAssign(E::Repaint)
+            .Default(cOrientation::Horizontal).Initial(cOrientation::Horizontal);
+        t.Add<ProgressStyle>("ScrollingStyle", "Scrolling").Field(&P::scrolling_style_).OnAssign(E::Repaint)
+            .Default(ProgressStyle::Standard).Initial(ProgressStyle::Standard);
+        t.Add<bool>("ShowText", "ShowText").Field(&P::show_text_).OnAssign(E::Repaint).Default(false).Initial(false);
+        t.Add<std::string>("Text", "text").Field(&P::text_).OnAssign(E::Repaint)
             .Default("Searching ...").Initial("Searching ...");
-        t.Add<bool>("RightToLeft", "RightToLeft").Get(&P::RightToLeft).Set(&P::RightToLeft)
-            .Field(&P::right_to_left_).Default(false).Initial(false);
-        t.Add<OLE_COLOR>("BackColor", "BackColor").Get(&P::BackColor).Set(&P::BackColor).Field(&P::back_color_)
+        AddCommonProperty(t, CommonProperties::RightToLeft, "RightToLeft").Default(false).Initial(false);
+        t.Add<OLE_COLOR>("BackColor", "BackColor").Field(&P::back_color_).OnAssign(E::Repaint)
             .Default(0xFFFFFFu).Initial(0xFFFFFFu);
         t.Add<int32_t>("value", "Value").Get(&P::value).Set(&P::value).Field(&P::stored_value_)
             .Default(0).Initial(0);
-        t.Add<int32_t>("Speed", "Speed").Get(&P::Speed).Set(&P::Speed).Field(&P::speed_).Default(10).Initial(10);
+        t.Add<int32_t>("Speed", "Speed").Field(&P::speed_).OnAssign(E::None).Default(10).Initial(10);
         t.Add<ProgressLook>("ColorScheme", "ColorScheme").Get(&P::ColorScheme).Set(&P::ColorScheme)
             .Field(&P::look_).Default(ProgressLook::Default).Initial(ProgressLook::Default);
-        t.Add<bool>("AutoChangeColorScheme", "AutoChangeColorScheme").Get(&P::AutoChangeColorScheme)
-            .Set(&P::AutoChangeColorScheme).Field(&P::auto_change_color_scheme_).Default(false).Initial(false);
-        t.Add<bool>("HaveBorder", "HaveBorder").Get(&P::HaveBorder).Set(&P::HaveBorder).Field(&P::have_border_)
+        t.Add<bool>("AutoChangeColorScheme", "AutoChangeColorScheme").Field(&P::auto_change_color_scheme_)
+            .OnAssign(E::Repaint).Default(false).Initial(false);
+        t.Add<bool>("HaveBorder", "HaveBorder").Field(&P::have_border_).OnAssign(E::Repaint)
             .Default(true).Initial(true);
       });
   return cls;
@@ -192,16 +191,6 @@ void VelaXPProgressBar::DrawProgressBar() {
   ReDraw(0, kForce);
 }
 
-void VelaXPProgressBar::Min(int32_t value) {
-  min_ = value;
-  Changed("Min");
-}
-
-void VelaXPProgressBar::Max(int32_t value) {
-  max_ = value;
-  Changed("Max");
-}
-
 // ---------------------------------------------------------------------------------------------
 // Colours and other properties
 
@@ -227,56 +216,6 @@ OLE_COLOR VelaXPProgressBar::PaintColor() const {
     }
   }
   return ResolveColor(bar_color_);
-}
-
-void VelaXPProgressBar::AutoChangeColorScheme(bool value) {
-  auto_change_color_scheme_ = value;
-  Changed("AutoChangeColorScheme");
-}
-
-void VelaXPProgressBar::BackColor(OLE_COLOR value) {
-  back_color_ = value;
-  Changed("BackColor");
-}
-
-void VelaXPProgressBar::HaveBorder(bool value) {
-  have_border_ = value;
-  Changed("HaveBorder");
-}
-
-void VelaXPProgressBar::Image(const PicturePtr& value) {
-  image_ = value;
-  Changed("Image");
-}
-
-void VelaXPProgressBar::Orientation(cOrientation value) {
-  orientation_ = value;
-  Changed("Orientation");
-}
-
-void VelaXPProgressBar::ScrollingStyle(ProgressStyle value) {
-  scrolling_style_ = value;
-  Changed("ScrollingStyle");
-}
-
-void VelaXPProgressBar::BrushStyle(corvana::BrushStyle value) {
-  brush_style_ = value;
-  Changed("BrushStyle");
-}
-
-void VelaXPProgressBar::ShowText(bool value) {
-  show_text_ = value;
-  Changed("ShowText");
-}
-
-void VelaXPProgressBar::Text(const std::string& value) {
-  text_ = value;
-  Changed("Text");
-}
-
-void VelaXPProgressBar::Speed(int32_t value) {
-  speed_ = value;
-  PropertyChanged(Class().KeyOf("Speed"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,6 +31,9 @@
 // target) and, when the size is known, moves the bar to that share of 100 %; the end sets 100 % and
 // raises DownloadComplete with the content in the form FileType asks for; failures raise
 // DownloadError(code, description) and leave the bar where it was.
+//
+// Assigning a property the value it already holds paints and reports nothing; value and Color
+// repaint every time (value also raises ProgressAction).
 #pragma once
 
 #include <cstdint>
@@ -116,9 +119,9 @@ class VelaXPProgressBar : public Control {
   int32_t value() const;
   void value(int32_t v);
   int32_t Min() const { return min_; }
-  void Min(int32_t value);
+  void Min(int32_t value) { AssignRow<"Min">(*this, value); }
   int32_t Max() const { return max_; }
-  void Max(int32_t value);
+  void Max(int32_t value) { AssignRow<"Max">(*this, value); }
   // value = value + interval.
   void Increase(int32_t interval = 1);
   // The percentage shown (0 to 100).
@@ -130,26 +133,26 @@ class VelaXPProgressBar : public Control {
   OLE_COLOR Color() const { return bar_color_; }
   void ChangeColor(OLE_COLOR lColor);
   bool AutoChangeColorScheme() const { return auto_change_color_scheme_; }
-  void AutoChangeColorScheme(bool value);
+  void AutoChangeColorScheme(bool value) { AssignRow<"AutoChangeColorScheme">(*this, value); }
   OLE_COLOR BackColor() const { return back_color_; }
-  void BackColor(OLE_COLOR value);
+  void BackColor(OLE_COLOR value) { AssignRow<"BackColor">(*this, value); }
   bool HaveBorder() const { return have_border_; }
-  void HaveBorder(bool value);
+  void HaveBorder(bool value) { AssignRow<"HaveBorder">(*this, value); }
   const PicturePtr& Image() const { return image_; }
-  void Image(const PicturePtr& value);
+  void Image(const PicturePtr& value) { AssignRow<"Image">(*this, value); }
   cOrientation Orientation() const { return orientation_; }
-  void Orientation(cOrientation value);
+  void Orientation(cOrientation value) { AssignRow<"Orientation">(*this, value); }
   // The style the bar returns to after searching.
   ProgressStyle ScrollingStyle() const { return scrolling_style_; }
-  void ScrollingStyle(ProgressStyle value);
+  void ScrollingStyle(ProgressStyle value) { AssignRow<"ScrollingStyle">(*this, value); }
   corvana::BrushStyle BrushStyle() const { return brush_style_; }
-  void BrushStyle(corvana::BrushStyle value);
+  void BrushStyle(corvana::BrushStyle value) { AssignRow<"BrushStyle">(*this, value); }
   bool ShowText() const { return show_text_; }
-  void ShowText(bool value);
+  void ShowText(bool value) { AssignRow<"ShowText">(*this, value); }
   const std::string& Text() const { return text_; }
-  void Text(const std::string& value);
+  void Text(const std::string& value) { AssignRow<"Text">(*this, value); }
   int32_t Speed() const { return speed_; }
-  void Speed(int32_t value);
+  void Speed(int32_t value) { AssignRow<"Speed">(*this, value); }
 
   // Searching: the bar runs from Min to 50 and round again until StopSearch. Raises 380 when
   // Speed is not positive.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include <corvana/framework/common_properties.h>
 #include <corvana/framework/control_registry.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
@@ -42,22 +43,14 @@ void ScrollBarControl::DefineProperties(PropertyTable<C>& t, bool withRightToLef
       .Initial(1);
   t.template Add<int32_t>("value", "Value").Get(&S::value).Set(&S::value).Field(&S::value_).Default(0).Initial(0);
   // Written as "Colorscheme"; keys compare without regard to case, so "ColorScheme" reads it.
-  t.template Add<XPTheme>("ColorScheme", "Colorscheme")
-      .Get(&S::ColorScheme)
-      .Set(&S::ColorScheme)
-      .Field(&S::color_scheme_)
+  AddCommonProperty(t, CommonProperties::ColorScheme, "Colorscheme")
       .Default(xpBlue)
       .Initial(std::function<XPTheme(const C&)>([](const C&) {
         const XPTheme scheme = DefaultScheme();
         return scheme == xpDefault ? xpBlue : scheme;
       }));
   if (withRightToLeft) {
-    t.template Add<bool>("RightToLeft", "RightToLeft")
-        .Get(&S::RightToLeft)
-        .Set(&S::RightToLeft)
-        .Field(&S::right_to_left_)
-        .Default(false)
-        .Initial(false);
+    AddCommonProperty(t, CommonProperties::RightToLeft, "RightToLeft").Default(false).Initial(false);
   }
 }
 
