@@ -306,18 +306,11 @@ class Control {
 
   // --- helpers for the handlers and setters ---
   // Raises an event; false when a handler destroyed the control. A handler's exception is dropped.
-  // An event nobody handles cannot destroy the control, so it costs no liveness watch: mouse moves
-  // raise MouseMove on every control they cross.
+  // An event nobody handles cannot destroy the control, so it is not raised at all: mouse moves
+  // raise MouseMove on every control they cross, and the check is inline where they do.
   template <class... A, class... U>
   bool Raise(Event<A...>& event, U&... args) {
-    if (!event.HasHandlers()) return true;
-    Liveness::Guard self = liveness_.Watch();
-    try {
-      event.Raise(args...);
-    } catch (...) {
-      if (self) SkipError("event handler", std::current_exception());
-    }
-    return self.Alive();
+    return !event.HasHandlers() || RaiseWatched(event, args...);
   }
   bool RaiseMouseDown(int16_t& button, int16_t& shift, float& x, float& y) {
     return Raise(events_.MouseDown, button, shift, x, y);
@@ -393,6 +386,18 @@ class Control {
 
  private:
   friend class HoverTracker;
+
+  template <class... A, class... U>
+  [[gnu::noinline]] bool RaiseWatched(Event<A...>& event, U&... args) {
+    Liveness::Guard self = liveness_.Watch();
+    try {
+      event.Raise(args...);
+    } catch (...) {
+      if (self) SkipError("event handler", std::current_exception());
+    }
+    return self.Alive();
+  }
+
   enum class ResizePaint { Paint, Defer };
 
   intptr_t OnMessage(Message& msg);
