@@ -38,7 +38,7 @@ class BenchButton : public PushControl {
   std::string_view CaptionText() const override { return caption_; }
   void Paint(Surface& surface, uint8_t curStat) const override {
     ++paints;
-    OLE_COLOR face = curStat == 2 ? RGB(226, 225, 218) : is_hovering_ ? RGB(255, 243, 206) : RGB(241, 241, 237);
+    OLE_COLOR face = curStat == 2 ? RGB(226, 225, 218) : tracker_.Hot() ? RGB(255, 243, 206) : RGB(241, 241, 237);
     surface.FillRect(Rect{0, 0, surface.Width(), surface.Height()}, face);
     surface.FillRect(Rect{0, 0, surface.Width(), 1}, RGB(0, 60, 115));
     surface.FillRect(Rect{0, surface.Height() - 1, surface.Width(), surface.Height()}, RGB(0, 60, 115));

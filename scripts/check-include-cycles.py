@@ -32,9 +32,6 @@ ACCEPTED = [
     {"data/sqlite/sqlite3_connection", "data/sqlite/sqlite3_recordset"},
     {"data/mysql/mysql5_connection", "data/mysql/mysql5_recordset"},
     {"data/mysql/mysql5_bridge", "data/mysql/mysql5_values"},
-    # The control resets the hover tracker it holds when run mode ends; the tracker drives the
-    # control's hover timer and hot state. They are one mechanism split for the controls to share.
-    {"framework/control", "framework/hover_tracker"},
     # The window system's core: the loop owns windows, windows post to the loop.
     {"platform/application", "platform/compose", "platform/message_params", "platform/window"},
     {"platform/widgets/menu", "platform/widgets/menu_look"},

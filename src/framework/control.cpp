@@ -6,7 +6,6 @@
 #include <iterator>
 #include <variant>
 
-#include <corvana/framework/hover_tracker.h>
 #include <corvana/framework/send_keys.h>
 #include <corvana/platform/application.h>
 #include <corvana/platform/error.h>
@@ -316,7 +315,6 @@ void Control::UpdateRunMode() {
     } else if (IsAttached()) {
       StopHoverTimer();
     }
-    is_hovering_ = false;
     return;
   }
   if (!IsAttached() || timer_hook_.Attached()) return;
@@ -514,7 +512,7 @@ PaintCommon Control::CommonPaintInputs(VisualState visual) const {
   return PaintCommon{.enabled = enabled_,
                      .right_to_left = right_to_left_,
                      .unicode = unicode_,
-                     .hover = is_hovering_,
+                     .hover = IsHovering(),
                      .focus = has_focus_,
                      .pressed = shown == VisualState::Pressed,
                      .scheme = color_scheme_,

@@ -39,7 +39,9 @@
 // message (275) and routes every tick to HandleTimer; StartHoverTimer/StopHoverTimer run the
 // class's poll timer (id and interval from ControlTraits). In design mode there is no hook and no
 // hover timer. Controls that react to hover and press hold a HoverTracker (framework/
-// hover_tracker.h), which keeps hot part, press, poll and repeat; leaving run mode resets it.
+// hover_tracker.h), which keeps hot part, press, poll and repeat; leaving run mode resets it. The
+// control sees its tracker only as a HotPartSource (below), so this header needs nothing of the
+// tracker's: the tracker builds on the control, never the other way round.
 //
 // Failures. Errors inside painting, property procedures, restoring and event handlers are caught
 // at this boundary and dropped (the host hears of them through ErrorSkipped); the step after the
@@ -76,7 +78,31 @@
 namespace corvana {
 
 class Control;
-class HoverTracker;
+
+// The parts of a control a hover tracker tells apart: small positive numbers the control chooses
+// (the scroll bar's arrows, thumb and track). A control without parts uses kWholeControl; kNoPart
+// means "none".
+inline constexpr int kNoPart = 0;
+inline constexpr int kWholeControl = 1;
+
+// What a control reads of the hover tracker it holds: the hot part, which is the paint input
+// "hover", and the reset when run mode ends. HoverTracker is the one implementation; it registers
+// itself with its control on construction and leaves on destruction.
+class HotPartSource {
+ public:
+  int HotPart() const { return hot_part_; }
+  bool Hot() const { return hot_part_ != kNoPart; }
+  // Everything back to rest: hot none, timers off.
+  virtual void Reset() = 0;
+
+ protected:
+  HotPartSource() = default;
+  ~HotPartSource() = default;
+  HotPartSource(const HotPartSource&) = delete;
+  HotPartSource& operator=(const HotPartSource&) = delete;
+
+  int hot_part_ = kNoPart;
+};
 
 // The host's scale modes: the units of the mouse events' X and Y.
 enum ScaleModeConstants : int16_t { vbTwips = 1, vbPoints = 2, vbPixels = 3 };
@@ -219,7 +245,8 @@ class Control {
 
   // --- state ---
   bool HasFocus() const { return has_focus_; }
-  bool IsHovering() const { return is_hovering_; }
+  // A part of the control is hot (its tracker's hot state; never for a control without one).
+  bool IsHovering() const { return hover_tracker_ != nullptr && hover_tracker_->Hot(); }
   bool RedrawEnabled() const { return redraw_enabled_; }
   uint8_t LastState() const { return last_state_; }
   int ScaleWidth() const { return scale_width_; }
@@ -279,15 +306,11 @@ class Control {
 
   // --- helpers for the handlers and setters ---
   // Raises an event; false when a handler destroyed the control. A handler's exception is dropped.
+  // An event nobody handles cannot destroy the control, so it is not raised at all: mouse moves
+  // raise MouseMove on every control they cross, and the check is inline where they do.
   template <class... A, class... U>
   bool Raise(Event<A...>& event, U&... args) {
-    Liveness::Guard self = liveness_.Watch();
-    try {
-      event.Raise(args...);
-    } catch (...) {
-      if (self) SkipError("event handler", std::current_exception());
-    }
-    return self.Alive();
+    return !event.HasHandlers() || RaiseWatched(event, args...);
   }
   bool RaiseMouseDown(int16_t& button, int16_t& shift, float& x, float& y) {
     return Raise(events_.MouseDown, button, shift, x, y);
@@ -347,8 +370,6 @@ class Control {
   std::string last_caption_;
   int scale_width_ = 0;
   int scale_height_ = 0;
-  // A part of the control is hot. Written by the control's HoverTracker when it has one.
-  bool is_hovering_ = false;
   bool has_focus_ = false;
   int16_t last_mouse_button_ = 0;
   int16_t last_key_ = 0;
@@ -365,6 +386,18 @@ class Control {
 
  private:
   friend class HoverTracker;
+
+  template <class... A, class... U>
+  [[gnu::noinline]] bool RaiseWatched(Event<A...>& event, U&... args) {
+    Liveness::Guard self = liveness_.Watch();
+    try {
+      event.Raise(args...);
+    } catch (...) {
+      if (self) SkipError("event handler", std::current_exception());
+    }
+    return self.Alive();
+  }
+
   enum class ResizePaint { Paint, Defer };
 
   intptr_t OnMessage(Message& msg);
@@ -388,7 +421,7 @@ class Control {
   bool in_resize_ = false;
   bool click_armed_ = false;
   // The tracker the control holds, if any; it registers and unregisters itself.
-  HoverTracker* hover_tracker_ = nullptr;
+  HotPartSource* hover_tracker_ = nullptr;
   Liveness liveness_;
 };
 

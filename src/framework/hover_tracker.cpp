@@ -23,7 +23,6 @@ bool HoverTracker::Repeating() const {
 }
 
 bool HoverTracker::SetHot(int part) {
-  control_.is_hovering_ = part != kNoPart;
   if (part == hot_part_) return false;
   hot_part_ = part;
   return true;
@@ -51,6 +50,11 @@ void HoverTracker::Release(int releasePart) {
   pressed_button_ = 0;
   release_part_ = releasePart;
   StopRepeat();
+}
+
+void HoverTracker::ForgetPressedPart() {
+  pressed_part_ = kNoPart;
+  release_part_ = kNoPart;
 }
 
 bool HoverTracker::ClickCounts() const {

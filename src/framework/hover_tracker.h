@@ -4,8 +4,9 @@
 // the state and runs the timers.
 //
 // A control is divided into parts, small positive numbers the control chooses (the scroll bar's
-// arrows, thumb and track; a tab header per tab). A control without parts uses kWholeControl.
-// kNoPart means "none".
+// arrows, thumb and track; a tab header per tab; the button's drop-down arrow). A control without
+// parts uses kWholeControl. kNoPart means "none". Both are declared with the control
+// (framework/control.h), which reads the hot part as its paint input "hover".
 //
 // State: the hot part (the part the pointer is over, shown hot), the pressed part with the button
 // that pressed it, the part of the last press (kept after the release, for the click), whether the
@@ -29,6 +30,8 @@
 //                      | that does not repeat)            |                               |
 //   Release(r)         |                                  | not pressed; r is where the   | repeat off
 //                      |                                  | button went up                |
+//   ForgetPressedPart  |                                  | pressed part and r none; a    |
+//                      |                                  | held button stays held        |
 //   capture lost       | pressed (when watched)           | as Release, then the control  | repeat off
 //                      |                                  | is told                       |
 //   Reset (run mode    |                                  | hot none                      | poll and repeat off
@@ -41,7 +44,8 @@
 //
 // The differences between controls are options, not copies:
 //   - mouse events before or after the control's reaction (Around): the button raises MouseMove
-//     first and reacts after, the check box reacts first;
+//     first and reacts after, the check box reacts first. The order is the option mouse_events,
+//     or, cheaper on the mouse-move path, fixed where the control calls Around<Order>;
 //   - the click: on any release inside the control, or only on a release over the part that was
 //     pressed (tab headers, toolbar and grid header buttons);
 //   - the leave: at the first tick that finds the pointer gone, or only once the press is over
@@ -49,21 +53,18 @@
 //   - auto-repeat: which parts repeat while held and after what first delay (the scroll bar's
 //     arrows 100 ms, its track 200 ms), and the second delay between the repeats after that.
 //
-// Hot is mirrored into Control::IsHovering for paints that read it: the tracker is its only writer.
+// Nothing is mirrored: Control::IsHovering and the paint input "hover" read the hot part here.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include <corvana/framework/control.h>
 #include <corvana/platform/window.h>
 
 namespace corvana {
-
-class Control;
-
-inline constexpr int kNoPart = 0;
-inline constexpr int kWholeControl = 1;
 
 enum class MouseEventOrder {
   EventFirst,     // the host's mouse event, then the control's reaction
@@ -96,7 +97,7 @@ struct HoverTrackerOptions {
   std::vector<RepeatPart> repeat_parts;
 };
 
-class HoverTracker {
+class HoverTracker : public HotPartSource {
  public:
   enum class Tick {
     Ignored,    // not one of the tracker's timers, or a repeat that stopped itself
@@ -112,9 +113,7 @@ class HoverTracker {
 
   const HoverTrackerOptions& Options() const { return options_; }
 
-  // --- state ---
-  int HotPart() const { return hot_part_; }
-  bool Hot() const { return hot_part_ != kNoPart; }
+  // --- state (HotPart and Hot come from HotPartSource) ---
   bool Pressed() const { return pressed_button_ != 0; }
   int16_t PressedButton() const { return pressed_button_; }
   // The part of the current press, or of the last one once released (kNoPart before any).
@@ -132,6 +131,9 @@ class HoverTracker {
   void Press(int part, int16_t button);
   // Ends the press and its repeat; `releasePart` is the part under the pointer at the release.
   void Release(int releasePart = kNoPart);
+  // Forgets which part the last press was on (PressedPart reads kNoPart until the next Press),
+  // for a control that has answered that press already.
+  void ForgetPressedPart();
   // Whether the release just made clicks, by the click rule.
   bool ClickCounts() const;
   // The delay before the first repeat of a part, 0 when it does not repeat.
@@ -141,7 +143,7 @@ class HoverTracker {
   void StartRepeat() { StartRepeat(RepeatDelay(pressed_part_)); }
   void StopRepeat();
   // Everything back to rest: hot none, poll and repeat off. The press is the control's to end.
-  void Reset();
+  void Reset() final;
 
   // Every timer message of the control's window, classified (see the table).
   Tick OnTimer(uintptr_t id);
@@ -156,17 +158,27 @@ class HoverTracker {
   template <class React, class RaiseEvent>
   void Around(React&& react, RaiseEvent&& raise) {
     if (options_.mouse_events == MouseEventOrder::EventFirst) {
-      if (raise()) react();
-      return;
+      Around<MouseEventOrder::EventFirst>(react, raise);
+    } else {
+      Around<MouseEventOrder::ReactionFirst>(react, raise);
     }
-    react();
-    raise();
+  }
+  // The same with the order fixed where it is called, so that the order costs nothing on the mouse
+  // path; it must be the order of the options.
+  template <MouseEventOrder Order, class React, class RaiseEvent>
+  void Around(React&& react, RaiseEvent&& raise) {
+    assert(Order == options_.mouse_events);
+    if constexpr (Order == MouseEventOrder::EventFirst) {
+      if (raise()) react();
+    } else {
+      react();
+      raise();
+    }
   }
 
  private:
   Control& control_;
   HoverTrackerOptions options_;
-  int hot_part_ = kNoPart;
   bool polling_ = false;
   int pressed_part_ = kNoPart;
   int16_t pressed_button_ = 0;

@@ -15,11 +15,11 @@ void PushControl::SoundClick(const std::string& value) {
   PropertyChanged(Class().KeyOf("SoundClick"));
 }
 
-void PushControl::PaintPress(float /*x*/) { ReDraw(2, kUnlessUnchanged); }
+void PushControl::PaintPress(float /*x*/, int16_t /*button*/) { ReDraw(2, kUnlessUnchanged); }
 
-void PushControl::PaintPressHovered(float x) {
+void PushControl::PaintPressHovered(float x, int16_t button) {
   tracker_.SetHot(kWholeControl);
-  PaintPress(x);
+  PaintPress(x, button);
   tracker_.SetHot(kNoPart);
 }
 
@@ -33,7 +33,7 @@ bool PushControl::BeginHover() {
 }
 
 void PushControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::EventFirst>(
       [&] {
         if (button != 0 && button != vbLeftButton) return;
         if (!CursorOver()) {
@@ -41,19 +41,19 @@ void PushControl::HandleMouseMove(int16_t button, int16_t shift, float x, float 
         } else if (button == 0) {
           if (!tracker_.Hot()) BeginHover();
         } else {
-          PaintPressHovered(x);
+          PaintPressHovered(x, button);
         }
       },
       [&] { return RaiseMouseMove(button, shift, x, y); });
 }
 
 void PushControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::EventFirst>(
       [&] {
         if (button != vbRightButton) {
           tracker_.Press(kWholeControl, button);
           PlaySoundFile(sound_click_);
-          PaintPressHovered(x);
+          PaintPressHovered(x, button);
         }
         // Set before the pending messages run: a release already queued must see this press.
         last_mouse_button_ = button;
@@ -63,7 +63,7 @@ void PushControl::HandleMouseDown(int16_t button, int16_t shift, float x, float 
 }
 
 void PushControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::EventFirst>(
       [&] {
         if (button == vbRightButton) return;
         tracker_.Release(kWholeControl);

@@ -2,20 +2,22 @@
 // the controls that behave like it). A control derived from it decides what to paint for each
 // state and which of its own events to raise in OnMouseOver, OnMouseOut and OnClick.
 //
-// States (the tracker's hot state, mirrored in IsHovering; its hover poll; the painted curStat).
-// The control holds a HoverTracker (framework/hover_tracker.h) with mouse events first, clicks on
-// any release inside the control and the leave at the first tick without the pointer:
+// States (the tracker's hot state, read as IsHovering and as the paint input "hover"; its hover
+// poll; the painted curStat). The control holds a HoverTracker (framework/hover_tracker.h) with
+// mouse events first, clicks on any release inside the control and the leave at the first tick
+// without the pointer:
 //
 //   event                      | condition                         | effect
 //   ---------------------------+-----------------------------------+----------------------------------------
 //   move, no button            | over, not hovering, run mode      | timer on, IsHovering, ReDraw(0, Force),
 //                              |                                   | OnMouseOver, hover sound
 //   move, no button            | over, hovering                    | nothing
-//   move, left button          | over                              | PaintPress(x) with IsHovering set for
-//                              |                                   | the paint, then IsHovering false
+//   move, left button          | over                              | PaintPress(x, left) with IsHovering set
+//                              |                                   | for the paint, then IsHovering false
 //   move, no or left button    | not over                          | ReDraw(0, unless unchanged)
 //   move, other buttons        |                                   | nothing
-//   press, not right           |                                   | click sound, PaintPress(x) as above
+//   press, not right           |                                   | pressed part whole control; click
+//                              |                                   | sound, PaintPress(x, button) as above
 //   press, any                 |                                   | LastMouseButton; pending messages run
 //   release, not right         |                                   | IsHovering = over and poll running;
 //                              |                                   | ReDraw(0, unless unchanged)
@@ -61,9 +63,10 @@ class PushControl : public Control {
   virtual void OnMouseOver() {}
   virtual void OnMouseOut() {}
   virtual void OnClick() {}
-  // Paints a press at x (host units): ReDraw(2, unless unchanged). The button's drop-down part
-  // paints 3 instead.
-  virtual void PaintPress(float x);
+  // Paints a press of `button` at x (host units): ReDraw(2, unless unchanged). A control with
+  // parts of its own presses the part at x in its tracker here (the button's drop-down arrow
+  // paints 3).
+  virtual void PaintPress(float x, int16_t button);
   // Runs before a click repaints (a toggle button flips its State here).
   virtual void FlipState() {}
 
@@ -80,7 +83,7 @@ class PushControl : public Control {
   // Starts hovering (timer, paint, OnMouseOver, sound); false when the control did not survive.
   bool BeginHover();
   // PaintPress with IsHovering set for the paint.
-  void PaintPressHovered(float x);
+  void PaintPressHovered(float x, int16_t button);
 
   std::string sound_hover_;
   std::string sound_click_;

@@ -248,13 +248,13 @@ TEST(ButtonPaintState, HandFilledStatePaintsTheGoldenPictures) {
     ResetButtonSchemeColors(look, row.scheme);
     look.GradientColor = false;
     ButtonPaintState state;
-    state.common.scheme = row.scheme;
-    state.common.visual = row.visual;
-    state.common.hover = row.visual != VisualState::Normal;  // a press is painted while hovering
-    state.common.pressed = row.visual == VisualState::Pressed;
+    state.scheme = row.scheme;
+    state.visual = row.visual;
+    state.hover = row.visual != VisualState::Normal;  // a press is painted while hovering
+    state.pressed = row.visual == VisualState::Pressed;
     state.width = 90;
     state.height = 28;
-    const ButtonLayout layout = LayoutButton(look, state.common, state.width, state.height);
+    const ButtonLayout layout = LayoutButton(look, state, state.width, state.height);
     state.look = &look;
     state.layout = &layout;
     PixelBuffer buf(90, 28, 0xFF123456);

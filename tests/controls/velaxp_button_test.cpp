@@ -79,6 +79,22 @@ class ButtonTest : public ::testing::Test {
     desktop->MouseMove(b.GetWindow()->ClientToScreen(Point{x, y}));
   }
   void MoveOff() { desktop->MouseMove(form->GetWindow().ClientToScreen(Point{290, 190})); }
+  // A shown 100 x 30 button with a drop-down part (x > 85), alone on a new form.
+  VelaXPButton& ShowDropDownButton() {
+    form = std::make_unique<Form>(app, FormOptions{.Left = 1500, .Top = 1500, .Width = 4500, .Height = 3000});
+    VelaXPButton& b = Add("cmdMenu", 10, 10, 100, 30);
+    b.DropDownButton(true);
+    Show();
+    return b;
+  }
+  // A press on the drop-down part released outside the button, the pointer back on the face after.
+  void PressTheArrowAndReleaseOutside(const VelaXPButton& b) {
+    MoveOnto(b, 90, 10);
+    desktop->MouseDown();
+    MoveOff();
+    desktop->MouseUp();
+    MoveOnto(b, 20, 10);
+  }
   static OLE_COLOR Pixel(VelaXPButton& b, int x, int y) { return b.hDC().GetPixel(x, y); }
 
   HeadlessBackend* desktop = nullptr;
@@ -134,10 +150,7 @@ TEST_F(ButtonTest, DropDownPartClicksInsteadOfClick) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.x);
-    form = std::make_unique<Form>(app, FormOptions{.Left = 1500, .Top = 1500, .Width = 4500, .Height = 3000});
-    VelaXPButton& b = Add("cmdMenu", 10, 10, 100, 30);
-    b.DropDownButton(true);
-    Show();
+    VelaXPButton& b = ShowDropDownButton();
     MoveOnto(b, row.x, 10);
     journal.clear();
     desktop->MouseDown();
@@ -148,14 +161,8 @@ TEST_F(ButtonTest, DropDownPartClicksInsteadOfClick) {
 }
 
 TEST_F(ButtonTest, DropDownPressReleasedOutsideDoesNotSwallowTheNextClick) {
-  VelaXPButton& b = Add("cmdMenu", 10, 10, 100, 30);
-  b.DropDownButton(true);
-  Show();
-  MoveOnto(b, 90, 10);
-  desktop->MouseDown();
-  MoveOff();
-  desktop->MouseUp();
-  MoveOnto(b, 20, 10);
+  VelaXPButton& b = ShowDropDownButton();
+  PressTheArrowAndReleaseOutside(b);
   journal.clear();
   desktop->MouseDown();
   desktop->MouseUp();
@@ -163,9 +170,7 @@ TEST_F(ButtonTest, DropDownPressReleasedOutsideDoesNotSwallowTheNextClick) {
 }
 
 TEST_F(ButtonTest, DraggingOverTheDropDownPartRaisesDropDownClickOnEachMove) {
-  VelaXPButton& b = Add("cmdMenu", 10, 10, 100, 30);
-  b.DropDownButton(true);
-  Show();
+  VelaXPButton& b = ShowDropDownButton();
   MoveOnto(b, 20, 10);
   desktop->MouseDown();
   journal.clear();
@@ -175,6 +180,58 @@ TEST_F(ButtonTest, DraggingOverTheDropDownPartRaisesDropDownClickOnEachMove) {
   EXPECT_EQ(b.LastState(), kButtonDropDownPressed);
   desktop->MouseUp();
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "Click"), 0);
+}
+
+// The click that ends a press on the arrow is swallowed once, whenever it comes; any new press or
+// Space starts afresh.
+TEST_F(ButtonTest, APressOnTheArrowSwallowsOnlyTheClickThatAnswersIt) {
+  struct Row {
+    const char* name;
+    std::function<void(ButtonTest&, VelaXPButton&)> then;
+    Strings events;
+  };
+  const Row rows[] = {
+      {"access key twice",
+       [](ButtonTest&, VelaXPButton& b) {
+         b.AccessKeyPress('m');
+         b.AccessKeyPress('m');
+       },
+       {"Click"}},
+      {"right press, access key",
+       [](ButtonTest& t, VelaXPButton& b) {
+         t.desktop->MouseDown(MouseButton::Right);
+         t.desktop->MouseUp(MouseButton::Right);
+         b.AccessKeyPress('m');
+       },
+       {"MouseDown 2", "MouseUp 2", "Click"}},
+      {"space",
+       [](ButtonTest& t, VelaXPButton&) {
+         t.desktop->KeyDown(VK_SPACE);
+         t.desktop->KeyUp(VK_SPACE);
+       },
+       {"KeyDown 32", "Click", "KeyUp 32"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    VelaXPButton& b = ShowDropDownButton();
+    b.SetFocus();
+    PressTheArrowAndReleaseOutside(b);
+    journal.clear();
+    row.then(*this, b);
+    EXPECT_EQ(journal, row.events);
+  }
+}
+
+TEST_F(ButtonTest, APressThatReachedTheArrowStaysAnArrowPressBackOnTheFace) {
+  VelaXPButton& b = ShowDropDownButton();
+  MoveOnto(b, 20, 10);
+  desktop->MouseDown();
+  MoveOnto(b, 90, 10);
+  MoveOnto(b, 20, 10);
+  EXPECT_EQ(b.LastState(), kButtonPressed);
+  journal.clear();
+  desktop->MouseUp();
+  EXPECT_EQ(journal, (Strings{"MouseUp 1"}));
 }
 
 TEST_F(ButtonTest, SpaceClicksOnceBeforeItsKeyUp) {

@@ -46,9 +46,12 @@ class PartsControl : public Control {
 
   HoverTracker tracker;
   Strings journal;
+  // The paint input "hover" of every paint, in order.
+  mutable std::vector<bool> hover_painted;
 
  protected:
   void Paint(Surface& surface, uint8_t) const override {
+    hover_painted.push_back(CommonPaintInputs(VisualState::Normal).hover);
     surface.FillRect(Rect{0, 0, surface.Width(), surface.Height()}, RGB(255, 255, 255));
   }
 
@@ -169,6 +172,18 @@ TEST_F(HoverTrackerTest, HotPartFollowsThePointerAndThePollEndsItOnceThePointerI
   EXPECT_EQ(c.journal, (Strings{"MouseMove", "hot 1", "MouseMove", "hot 3", "left"}));
 }
 
+TEST_F(HoverTrackerTest, PaintsSeeTheHotPartAsHover) {
+  PartsControl& c = Make();
+  MoveOntoPart(c, 2);
+  c.ReDraw(0, Control::kForce);
+  ASSERT_FALSE(c.hover_painted.empty());
+  EXPECT_TRUE(c.hover_painted.back());
+  MoveOff();
+  app.AdvanceClock(5);
+  c.ReDraw(0, Control::kForce);
+  EXPECT_FALSE(c.hover_painted.back());
+}
+
 TEST_F(HoverTrackerTest, PollTicksWhileThePointerStaysChangeNothing) {
   PartsControl& c = Make();
   MoveOntoPart(c, 2);
@@ -249,6 +264,53 @@ INSTANTIATE_TEST_SUITE_P(
                                {"hot 2", "MouseMove", "press 2", "MouseDown"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The order fixed at the call (Around<Order>) behaves as the same order chosen in the options, also
+// when the raise reports the control gone.
+struct FixedOrderRow {
+  const char* name;
+  MouseEventOrder order;
+  bool survives;
+  Strings journal;
+};
+
+class FixedOrderTest : public HoverTrackerTest, public ::testing::WithParamInterface<FixedOrderRow> {};
+
+TEST_P(FixedOrderTest, FixedOrderRunsAsTheOptionsOrder) {
+  const FixedOrderRow& row = GetParam();
+  HoverTrackerOptions o;
+  o.mouse_events = row.order;
+  PartsControl& c = Make(o);
+  Strings byOption;
+  Strings fixed;
+  const auto run = [&](Strings& journal, bool atCompileTime) {
+    const auto react = [&] { journal.push_back("react"); };
+    const auto raise = [&] {
+      journal.push_back("raise");
+      return row.survives;
+    };
+    if (!atCompileTime) {
+      c.tracker.Around(react, raise);
+    } else if (row.order == MouseEventOrder::EventFirst) {
+      c.tracker.Around<MouseEventOrder::EventFirst>(react, raise);
+    } else {
+      c.tracker.Around<MouseEventOrder::ReactionFirst>(react, raise);
+    }
+  };
+  run(byOption, false);
+  run(fixed, true);
+  EXPECT_EQ(byOption, row.journal);
+  EXPECT_EQ(fixed, row.journal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, FixedOrderTest,
+    ::testing::Values(FixedOrderRow{"EventFirst", MouseEventOrder::EventFirst, true, {"raise", "react"}},
+                      FixedOrderRow{"EventFirstControlGone", MouseEventOrder::EventFirst, false, {"raise"}},
+                      FixedOrderRow{"ReactionFirst", MouseEventOrder::ReactionFirst, true, {"react", "raise"}},
+                      FixedOrderRow{"ReactionFirstControlGone", MouseEventOrder::ReactionFirst, false,
+                                    {"react", "raise"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // Click
 
@@ -326,6 +388,18 @@ INSTANTIATE_TEST_SUITE_P(Parts, RepeatTest,
                          ::testing::Values(RepeatRow{"FirstPart", 1, 100}, RepeatRow{"LastPart", 3, 200},
                                            RepeatRow{"MiddlePartDoesNotRepeat", 2, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HoverTrackerTest, ForgettingThePressedPartLeavesAHeldPressHeld) {
+  PartsControl& c = Make();
+  MoveOntoPart(c, 1);
+  desktop->MouseDown();
+  c.tracker.ForgetPressedPart();
+  EXPECT_EQ(c.tracker.PressedPart(), kNoPart);
+  EXPECT_TRUE(c.tracker.Pressed());
+  EXPECT_EQ(c.tracker.PressedButton(), vbLeftButton);
+  desktop->MouseUp();
+  EXPECT_EQ(c.tracker.PressedPart(), kNoPart) << "the release does not bring the part back";
+}
 
 TEST_F(HoverTrackerTest, LosingTheMouseEndsThePressAndItsRepeat) {
   HoverTrackerOptions o = Repeating();

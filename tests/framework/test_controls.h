@@ -168,9 +168,9 @@ class TestButton : public PushControl {
   }
   void Paint(Surface& surface, uint8_t curStat) const override {
     if (throw_in_paint) throw Error(5, "paint failed on purpose", "TestButton");
-    paints.push_back(PaintSeen{curStat, is_hovering_, has_focus_, AmbientDisplayAsDefault()});
+    paints.push_back(PaintSeen{curStat, tracker_.Hot(), has_focus_, AmbientDisplayAsDefault()});
     journal.push_back("paint " + std::to_string(curStat));
-    OLE_COLOR face = is_hovering_ ? back_over_ : back_color_;
+    OLE_COLOR face = tracker_.Hot() ? back_over_ : back_color_;
     if (curStat == 2) face = RGB(0, 0, 128);
     surface.FillRect(Rect{0, 0, surface.Width(), surface.Height()}, face);
   }

@@ -507,26 +507,25 @@ ButtonPaintState ButtonPaintStateFor(PaintCommon common, uint8_t curStat, const 
                                                                 : VisualState::Normal;
   }
   common.pressed = common.visual == VisualState::Pressed;
-  // Built in place: the common inputs carry a font, which is moved rather than copied twice.
-  return ButtonPaintState{.common = std::move(common),
-                          .drop_down_pressed = dropDown,
-                          .plain = curStat != kButtonUp && curStat != kButtonPressed && !dropDown,
-                          .is_default = isDefault,
-                          .width = width,
-                          .height = height,
-                          .look = &look,
-                          .layout = &layout};
+  // Built in place, in member order (a base cannot be named in a designated initialiser): the
+  // common inputs carry a font, which is moved rather than copied twice.
+  return ButtonPaintState{std::move(common),
+                          /*drop_down_pressed=*/dropDown,
+                          /*plain=*/curStat != kButtonUp && curStat != kButtonPressed && !dropDown,
+                          /*is_default=*/isDefault,
+                          /*width=*/width,
+                          /*height=*/height,
+                          /*look=*/&look,
+                          /*layout=*/&layout};
 }
 
 int PaintButton(Surface& surface, const ButtonPaintState& state) {
   if (state.width <= 0 || state.height <= 0) return kCaptionNormal;
   const ButtonLook& look = *state.look;
-  const PaintCommon& common = state.common;
+  const PaintCommon& common = state;
   SurfaceStateGuard guard(surface);
   ClipScope client(surface, Rect{0, 0, state.width, state.height});
-  // The control's paint finds its font selected already, and is spared the cache lookup.
-  if (const auto& current = surface.CurrentFont(); !current || !(current->Desc() == common.font))
-    surface.SetFont(Font::Get(common.font));
+  UseFont(surface, common.font);
   surface.SetBackgroundMode(BackgroundMode::Transparent);
 
   const bool enabled = common.enabled && common.visual != VisualState::Disabled;

@@ -121,11 +121,10 @@ ButtonLayout LayoutButton(const ButtonLook& look, const PaintCommon& common, int
 uint8_t EffectiveButtonStat(const ButtonLook& look, uint8_t curStat);
 
 // Everything one paint reads, built at paint time. `look` and `layout` are the control's own, read in
-// place (a paint never copies the stored images).
-struct ButtonPaintState {
-  // visual: Normal, Hot (hovered), Pressed, or Disabled whatever else is set; hover also picks the
-  // hover colours and pictures while pressed.
-  PaintCommon common;
+// place (a paint never copies the stored images). The common inputs' visual is Normal, Hot
+// (hovered), Pressed, or Disabled whatever else is set; hover also picks the hover colours and
+// pictures while pressed.
+struct ButtonPaintState : PaintCommon {
   bool drop_down_pressed = false;  // Pressed on the drop-down part only (ReDraw state 3)
   bool plain = false;              // a ReDraw state without a look of its own: face and caption only
   bool is_default = false;         // the host shows the button as its form's default button

@@ -149,25 +149,28 @@ bool VelaXPButton::OnDropDownPart(float x) const {
   return x > edgeUnits;
 }
 
-void VelaXPButton::PaintPress(float x) {
+// A press that reaches the arrow, on the press or by moving onto it while held, stays a drop-down
+// press for the rest of it: moving back onto the face does not make its release a Click.
+void VelaXPButton::PaintPress(float x, int16_t button) {
   if (!OnDropDownPart(x)) {
     ReDraw(kButtonPressed, kUnlessUnchanged);
     return;
   }
   ReDraw(kButtonDropDownPressed, kUnlessUnchanged);
-  drop_down_clicked_ = true;
+  tracker_.Press(kButtonDropDownPart, button);
   Raise(on.DropDownClick);
 }
 
-// Each press starts without the drop-down mark: a drop-down press released outside the button
-// clicks nothing, and must not swallow the click of the next press.
+// Each press, of any button, starts off the arrow (before its MouseDown is raised): a drop-down
+// press released outside the button clicks nothing, and must not swallow the click of the next
+// press. The push behaviour then presses the whole button.
 void VelaXPButton::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  drop_down_clicked_ = false;
+  tracker_.ForgetPressedPart();
   PushControl::HandleMouseDown(button, shift, x, y);
 }
 
 void VelaXPButton::HandleKeyDown(int16_t keyCode, int16_t shift) {
-  if (keyCode == VK_SPACE) drop_down_clicked_ = false;
+  if (keyCode == VK_SPACE) tracker_.ForgetPressedPart();
   PushControl::HandleKeyDown(keyCode, shift);
 }
 
@@ -175,9 +178,10 @@ void VelaXPButton::FlipState() {
   if (ButtonLook::AllowState) ButtonLook::State = !ButtonLook::State;
 }
 
+// The click that ends a drop-down press is that press's answer, given already as DropDownClick.
 void VelaXPButton::OnClick() {
-  if (drop_down_clicked_) {
-    drop_down_clicked_ = false;
+  if (tracker_.PressedPart() == kButtonDropDownPart) {
+    tracker_.ForgetPressedPart();
     return;
   }
   Raise(on.Click);

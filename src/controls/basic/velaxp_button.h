@@ -15,8 +15,10 @@
 //     every paint; a paint never measures.
 //   - The window shape follows Style and BinaryImage (the wide cut for PNG-painted Office2007
 //     buttons), rebuilt on resize and when either changes.
-//   - A press on the drop-down part (X > ScaleWidth - DropDownWidth) paints state 3 and raises
-//     DropDownClick; the click that ends that press raises no Click.
+//   - A press on the drop-down part (X > ScaleWidth - DropDownWidth) presses the tracker's part
+//     kButtonDropDownPart, paints state 3 and raises DropDownClick; the click that ends that press
+//     raises no Click. Every press starts on the whole button, so a drop-down press released
+//     outside the button does not swallow the click of the next one.
 //
 // Saving. Where a key's write and read defaults differ (Forecolor, ForeOver, BackOver, the gradient
 // colours, MousePointer, UseMaskColor), a value equal to the write default would read back as
@@ -33,6 +35,9 @@
 #include <corvana/framework/push_control.h>
 
 namespace corvana {
+
+// The button's parts in its hover tracker: the drop-down arrow; the rest is kWholeControl.
+inline constexpr int kButtonDropDownPart = 2;
 
 class VelaXPButton : public PushControl, private ButtonLook {
  public:
@@ -139,7 +144,7 @@ class VelaXPButton : public PushControl, private ButtonLook {
 
   void HandleMouseDown(int16_t button, int16_t shift, float x, float y) override;
   void HandleKeyDown(int16_t keyCode, int16_t shift) override;
-  void PaintPress(float x) override;
+  void PaintPress(float x, int16_t button) override;
   void FlipState() override;
   void OnClick() override;
   void OnMouseOver() override { Raise(on.MouseOver); }
@@ -151,7 +156,6 @@ class VelaXPButton : public PushControl, private ButtonLook {
 
   ButtonLayout layout_;
   int16_t ole_drop_mode_ = 0;
-  bool drop_down_clicked_ = false;
   // What the last paint chose; a record of the paint like LastState, not an input to it.
   mutable int caption_state_ = kCaptionNormal;
 };
