@@ -70,7 +70,7 @@ void CheckControl::Paint(Surface& surface, uint8_t curStat) const {
 // Input
 
 void CheckControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::ReactionFirst>(
       [&] {
         if (run_mode_ && !tracker_.Polling()) tracker_.StartPoll();
         if ((button & vbLeftButton) == 0) {
@@ -88,7 +88,7 @@ void CheckControl::HandleMouseMove(int16_t button, int16_t shift, float x, float
 }
 
 void CheckControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::ReactionFirst>(
       [&] {
         if (button == vbLeftButton && !tracker_.Pressed()) {
           PaintLook(GlyphLook::Pressed);
@@ -101,7 +101,7 @@ void CheckControl::HandleMouseDown(int16_t button, int16_t shift, float x, float
 }
 
 void CheckControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::ReactionFirst>(
       [&] {
         tracker_.SetHot(kNoPart);
         tracker_.Release();

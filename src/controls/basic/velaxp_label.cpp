@@ -350,7 +350,7 @@ HoverTrackerOptions VelaXPLabel::TrackerOptions() {
 }
 
 void VelaXPLabel::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::ReactionFirst>(
       [&] {
         if (!run_mode_) return;
         if (allow_fcolor_over_) {
@@ -370,7 +370,7 @@ void VelaXPLabel::HandleMouseMove(int16_t button, int16_t shift, float x, float 
 }
 
 void VelaXPLabel::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::ReactionFirst>(
       [&] {
         if (run_mode_ && allow_fcolor_over_ && last_state_ != kLookDown) PaintLook(kLookDown);
         if (button == vbLeftButton) PlaySoundFile(sound_click_);

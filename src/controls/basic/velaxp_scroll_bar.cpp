@@ -247,7 +247,7 @@ bool ScrollBarControl::Press(int along, PressKind kind, int16_t button) {
 }
 
 void ScrollBarControl::HandleMouseDown(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::EventFirst>(
       [&] {
         WatchCapture();
         last_mouse_button_ = button;
@@ -265,7 +265,7 @@ void ScrollBarControl::HandleDoubleClick(int16_t /*shift*/, float x, float y) {
 }
 
 void ScrollBarControl::HandleMouseMove(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::EventFirst>(
       [&] {
         const int along = AlongOf(x, y);
         last_along_ = along;
@@ -290,7 +290,7 @@ void ScrollBarControl::HandleMouseMove(int16_t button, int16_t shift, float x, f
 }
 
 void ScrollBarControl::HandleMouseUp(int16_t button, int16_t shift, float x, float y) {
-  tracker_.Around(
+  tracker_.Around<MouseEventOrder::EventFirst>(
       [&] {
         const int along = AlongOf(x, y);
         tracker_.Release(TrackedPart(ScrollPartAt(geometry_, along)));
