@@ -80,10 +80,10 @@ class SdlApplication : public ::testing::Test {
   }
 
   // Runs the Application's own modal loop until `done` holds, looking every 10 ms from a timer on
-  // a hidden window of its own; false after 5 seconds.
+  // a hidden window of its own; false after 30 seconds.
   bool RunUntil(const std::function<bool()>& done) {
     Window& timer_window = *watch;
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool held = false;
     MessageHook hook = timer_window.AddHook({WM_TIMER}, [&](Message& msg, HookNext& next) -> intptr_t {
       if (msg.TimerId() != kWatchTimer) return next(msg);

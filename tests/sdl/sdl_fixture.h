@@ -56,10 +56,10 @@ class SdlDesktop : public ::testing::Test {
     return backend->CreateNativeWindow(desc);
   }
 
-  // Runs the backend's loop, collecting events, until `done` holds; false after 5 seconds of
-  // real time (a broken desktop, not a slow one).
+  // Runs the backend's loop, collecting events, until `done` holds; false after 30 seconds of
+  // real time (a broken desktop, not a slow one: a loaded machine has taken over 5).
   bool PumpUntil(const std::function<bool()>& done) {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
       if (std::chrono::steady_clock::now() > give_up) return false;
       backend->Wait({}, 20, events);

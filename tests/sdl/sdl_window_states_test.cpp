@@ -57,7 +57,7 @@ class SdlWindowStates : public ::testing::Test {
   }
 
   bool RunUntil(const std::function<bool()>& done) {
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool held = false;
     MessageHook hook = watch->AddHook({WM_TIMER}, [&](Message& msg, HookNext& next) -> intptr_t {
       if (msg.TimerId() != kWatchTimer) return next(msg);
