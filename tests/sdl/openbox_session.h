@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "sdl/x_probe.h"
@@ -25,10 +27,13 @@ class OpenboxSession {
     pid_ = StartProgram({"openbox", "--sm-disable"}, log_);
     // Openbox announces itself before it is ready and may lose map requests meanwhile; the
     // announcement of a manager stopped earlier may even still be there.
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A loaded machine has taken over 10 seconds.
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!probe.MappedByWindowManager(200)) {
       if (std::chrono::steady_clock::now() > give_up) {
-        problem_ = "openbox did not start";
+        std::ifstream log(log_);
+        const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        problem_ = "openbox did not start within 30 seconds" + (said.empty() ? std::string() : ": " + said);
         return;
       }
     }
